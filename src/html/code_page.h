@@ -1,0 +1,50 @@
+#pragma once
+// Conversions between the program's text (UTF-8), UTF-16 byte arrays and the
+// multi-byte code page of settings and HTML files: Shift_JIS with the Windows
+// vendor extensions (CP932), through ICU.
+//
+// Characters CP932 lacks become its best-fit fallback (U+301C WAVE DASH
+// becomes 81 60, U+00A5 YEN SIGN becomes 5C) or "?"; every character CP932
+// carries comes through unchanged.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora {
+
+using ByteArray = std::vector<std::uint8_t>;
+
+// UTF-16 little-endian bytes to CP932 bytes. A byte-order mark at the start
+// (FF FE or FE FF) is dropped. `byteOrder` (1 or 2) is accepted for the
+// callers' sake and changes nothing. False for an empty input or a failed
+// conversion; `out` and `count` are then left as they were.
+bool Fnc_WideToAnsi(const ByteArray& in, ByteArray& out, long& count, int byteOrder);
+
+// CP932 bytes to UTF-16 little-endian bytes; `count` is the number of bytes
+// (twice the number of 16-bit units). False for an empty input.
+bool Fnc_AnsiToWide(const ByteArray& in, ByteArray& out, long& count);
+
+// Element count and bounds of a byte array; all three are 0 for an empty one.
+// Byte arrays have one dimension, so `dimension` only has to be sensible.
+bool Fnc_ArrayBounds(const ByteArray& bytes, long& count, long& upperBound, long& lowerBound,
+                     int dimension = 1);
+
+// The program's text to and from CP932 bytes.
+std::string utf8ToAnsi(std::string_view utf8);
+std::string ansiToUtf8(std::string_view ansi);
+
+// The program's text to and from UTF-16 little-endian bytes.
+ByteArray utf8ToWide(std::string_view utf8);
+std::string wideToUtf8(const ByteArray& wide);
+
+// Number of bytes the text takes in CP932 (a full-width character counts 2).
+std::size_t ansiByteLength(std::string_view utf8);
+
+// Length of the longest prefix of CP932 bytes, at most `maxBytes` long, that
+// does not end in the middle of a double-byte character.
+std::size_t ansiPrefixLength(std::string_view ansi, std::size_t maxBytes);
+
+}  // namespace velmora
