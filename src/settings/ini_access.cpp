@@ -1,0 +1,111 @@
+#include "settings/ini_access.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "html/value_text.h"
+
+namespace velmora {
+
+namespace {
+
+bool passesCheck(std::string_view stored, std::string_view defaultValue, SettingCheck check,
+                 bool& known) {
+  known = true;
+  switch (check) {
+    case SettingCheck::Number:
+      return isNumeric(stored);
+    case SettingCheck::Text:
+      return !(stored.empty() && !defaultValue.empty());
+    case SettingCheck::Truth: {
+      if (isNumeric(stored)) return true;
+      const std::string word = toUpperAscii(trimBlanks(stored));
+      return word == "TRUE" || word == "FALSE";
+    }
+  }
+  known = false;
+  return false;
+}
+
+}  // namespace
+
+bool Fnc_ReadIniString(const std::string& file, std::string_view section, std::string_view key,
+                       std::string& value) {
+  try {
+    const auto document = IniDocument::open(file);
+    if (!document) {
+      value.clear();
+      return false;
+    }
+    value = document->read(section, key).value_or(std::string());
+    return true;
+  } catch (...) {
+    value.clear();
+    return false;
+  }
+}
+
+bool Fnc_WriteIniString(const std::string& file, std::string_view section, std::string_view key,
+                        std::string_view value) {
+  try {
+    if (trimBlanks(key).empty()) return false;
+    auto document = IniDocument::open(file);
+    return document && document->write(section, key, value) && document->save();
+  } catch (...) {
+    return false;
+  }
+}
+
+bool readSetting(IniDocument& document, std::string_view section, std::string_view key,
+                 std::string& value, std::string_view defaultValue, SettingCheck check) {
+  try {
+    value.clear();
+    const std::string stored = document.read(section, key).value_or(std::string());
+    bool known = false;
+    if (passesCheck(stored, defaultValue, check, known)) {
+      value = stored;
+      return true;
+    }
+    if (!known) return false;
+    if (!document.write(section, key, defaultValue)) return false;
+    value = defaultValue;
+    return true;
+  } catch (...) {
+    value.clear();
+    return false;
+  }
+}
+
+bool Fnc_ReadSetting(const std::string& file, std::string_view section, std::string_view key,
+                     std::string& value, std::string_view defaultValue, SettingCheck check) {
+  try {
+    value.clear();
+    auto document = IniDocument::open(file);
+    if (!document) {
+      // The stored text cannot be read: the default is written instead.
+      return Fnc_WriteIniString(file, section, key, defaultValue) &&
+             (value = defaultValue, true);
+    }
+    if (!readSetting(*document, section, key, value, defaultValue, check)) return false;
+    if (document->changed() && !document->save()) {
+      value.clear();
+      return false;
+    }
+    return true;
+  } catch (...) {
+    value.clear();
+    return false;
+  }
+}
+
+bool createFileIfMissing(const std::string& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) == 0) return S_ISREG(info.st_mode);
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+}  // namespace velmora
