@@ -1,0 +1,38 @@
+#pragma once
+// Named character entities for cell texts: the HTML 4.01 set plus two rows of
+// our own (the blank as "&nbsp;", so runs of blanks survive in the page, and
+// the backslash as "&yen;", since Shift_JIS shows that byte as the yen sign).
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "html/code_page.h"
+
+namespace velmora {
+
+struct HtmlEntity {
+  char32_t codePoint;
+  std::string_view text;  // e.g. "&eacute;"
+};
+
+// Every row, in ascending code point order.
+std::span<const HtmlEntity> htmlEntityTable();
+
+// The entity of a character, or empty when it has none.
+std::string_view htmlEntityFor(char32_t codePoint);
+
+// Replaces every UTF-16 little-endian unit that has an entity by the entity's
+// UTF-16 bytes; all other units (surrogate halves too) are copied unchanged.
+// An empty input gives an empty output.
+bool Fnc_EncodeCellText(const ByteArray& in, ByteArray& out);
+
+// The same on UTF-8 text, in one pass.
+std::string encodeEntities(std::string_view utf8);
+
+// A text cell value as the page carries it: entities in place, then through
+// CP932 and back, so characters the page cannot hold are already replaced.
+// False, with `out` unchanged, when the conversion fails.
+bool encodeTextValue(std::string_view value, std::string& out);
+
+}  // namespace velmora
