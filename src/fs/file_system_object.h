@@ -1,0 +1,61 @@
+#pragma once
+// Single file and path operations. Each returns True when it did its work and
+// hands results back through its reference arguments; on failure it returns
+// False and leaves them as they were. Nothing throws.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fs/text_stream.h"
+
+namespace velmora {
+
+// folder + "/" + name with exactly one "/" between them; an empty folder
+// gives the name alone.
+bool Fnc_BuildPath(std::string_view folder, std::string_view name, std::string& path);
+
+// Parts of the last path component (trailing "/" ignored): the whole name,
+// the name before its last ".", and the text after that "." (empty when there
+// is none).
+bool Fnc_GetFileName(std::string_view path, std::string& fileName);
+bool Fnc_GetBaseName(std::string_view path, std::string& baseName);
+bool Fnc_GetExtensionName(std::string_view path, std::string& extension);
+
+// Whether a regular file / a folder stands at the path (links followed).
+bool Fnc_FileExists(std::string_view path, bool& exists);
+bool Fnc_FolderExists(std::string_view path, bool& exists);
+
+// Copies a file, replacing the destination. A destination without the owner
+// write bit is refused, as is copying a file onto itself. A new destination
+// gets the ordinary mode for new files, not the source's.
+bool Fnc_CopyFile(std::string_view source, std::string_view destination);
+
+// Deletes a file even when it is read-only. A symbolic link is removed itself;
+// a folder is never deleted.
+bool Fnc_DeleteFile(std::string_view path);
+
+// Creates one folder level; True when the folder existed or was created.
+bool Fnc_CreateFolder(std::string_view path);
+
+// Kind 2 is the temporary folder ($TMPDIR, else /tmp). The Windows and system
+// folders (kinds 0 and 1) have no counterpart here.
+bool Fnc_GetSpecialFolder(long kind, std::string& folder);
+
+// A file name nobody can guess: "rad" + 16 hexadecimal digits + ".tmp".
+bool Fnc_GetTempName(std::string& name);
+
+// Creates a text file readable by its owner only. Without overwrite an
+// existing file is an error. nullptr on any error.
+std::unique_ptr<TextStream> Fnc_CreateTextFile(std::string_view path, bool overwrite,
+                                               bool unicode);
+
+// Names (no folder) of the regular files (links to one included) directly in
+// the folder whose extension is one of the ":"-separated entries of the list,
+// letter case ignored; every file when the list is empty. Sorted by name,
+// letter case ignored.
+bool Fnc_GetFolderFiles(std::string_view folder, std::string_view extensionList,
+                        std::vector<std::string>& names, long& count);
+
+}  // namespace velmora

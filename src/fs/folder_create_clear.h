@@ -1,0 +1,34 @@
+#pragma once
+// Creating folder chains and emptying folders.
+
+#include <string_view>
+
+namespace velmora {
+
+// Result codes of Fnc_CreateFolders.
+enum CreateFoldersResult : long {
+  kCreateFoldersCreated = 0,        // created, or nothing had to be created
+  kCreateFoldersNotAbsolute = 1,    // the path does not begin with "/"
+  kCreateFoldersFileInTheWay = 2,   // a file stands where a folder should be
+  kCreateFoldersExisted = 3,        // the folder already existed
+  kCreateFoldersFailed = 4,         // creating a folder failed
+};
+
+// Creates every missing folder of an absolute path. True when the whole chain
+// exists afterwards (also with code 3).
+bool Fnc_CreateFolders(std::string_view path, long& resultCode);
+
+// Deletes everything inside the folder, and the folder itself unless keep is
+// True. Read-only files stay, and so do the folders holding them; symbolic
+// links are removed, never followed. Single failures are skipped.
+bool Fnc_ClearFolder(std::string_view folder, bool keep);
+
+// Deletes a file or a symbolic link. A regular file without the owner write
+// bit counts as read-only and is refused, as the original platform refuses to
+// delete read-only files.
+bool Fnc_KillFile(std::string_view path);
+
+// Removes an empty folder (the path is cut at a NUL). True only when removed.
+bool Fnc_RemoveFolder(std::string_view path);
+
+}  // namespace velmora

@@ -1,0 +1,43 @@
+#pragma once
+// An output text file: text is encoded as CP932 (or UTF-16LE for a Unicode
+// stream) and written through a buffer, so that pages of millions of cells
+// cost few system calls.
+
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+class TextStream {
+ public:
+  // Takes over the open descriptor. A Unicode stream starts with the
+  // byte-order mark FF FE.
+  TextStream(int fd, bool unicode);
+  ~TextStream();
+  TextStream(const TextStream&) = delete;
+  TextStream& operator=(const TextStream&) = delete;
+
+  bool write(std::string_view text);
+  // The text followed by CR LF.
+  bool writeLine(std::string_view text);
+  // Bytes exactly as given, whatever the stream's encoding.
+  bool writeRaw(std::string_view bytes);
+  // Hands everything written so far to the file.
+  bool flush();
+  // Flushes and closes; False when any write since the start failed (a full
+  // disk shows up here at the latest). Writes after closing fail.
+  bool close();
+
+  bool isUnicode() const { return unicode_; }
+
+ private:
+  bool append(std::string_view bytes);
+  bool writeOut(const char* data, std::size_t size);
+
+  int fd_;
+  bool unicode_;
+  bool failed_ = false;
+  std::string buffer_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,197 @@
+#include "fs/file_system_object.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <set>
+
+#include "scratch_folder.h"
+
+namespace velmora {
+namespace {
+
+using fs_test::modeOf;
+using fs_test::present;
+using fs_test::readBytes;
+using fs_test::ScratchFolder;
+
+TEST(BuildPath, JoinsWithExactlyOneSlash) {
+  struct Case { const char* folder; const char* name; const char* joined; };
+  for (const Case& c : {Case{"/out", "a.htm", "/out/a.htm"}, Case{"/out/", "a.htm", "/out/a.htm"},
+                        Case{"/out", "/a.htm", "/out/a.htm"}, Case{"/out//", "//a.htm", "/out/a.htm"},
+                        Case{"/", "a.htm", "/a.htm"}, Case{"", "a.htm", "a.htm"},
+                        Case{"rel", "sub/a", "rel/sub/a"}}) {
+    std::string path = "unchanged";
+    ASSERT_TRUE(Fnc_BuildPath(c.folder, c.name, path));
+    EXPECT_EQ(path, c.joined) << c.folder << " + " << c.name;
+  }
+}
+
+TEST(PathParts, NameBaseAndExtensionOfTheLastPart) {
+  struct Case { const char* path; const char* name; const char* base; const char* extension; };
+  for (const Case& c : {Case{"/data/Book.xls", "Book.xls", "Book", "xls"},
+                        Case{"/data/archive.tar.gz", "archive.tar.gz", "archive.tar", "gz"},
+                        Case{"/data.d/README", "README", "README", ""},
+                        Case{"/data/sub/", "sub", "sub", ""},
+                        Case{"Book.", "Book.", "Book", ""},
+                        Case{"/", "", "", ""}}) {
+    std::string name, base, extension;
+    ASSERT_TRUE(Fnc_GetFileName(c.path, name));
+    ASSERT_TRUE(Fnc_GetBaseName(c.path, base));
+    ASSERT_TRUE(Fnc_GetExtensionName(c.path, extension));
+    EXPECT_EQ(name, c.name) << c.path;
+    EXPECT_EQ(base, c.base) << c.path;
+    EXPECT_EQ(extension, c.extension) << c.path;
+  }
+}
+
+TEST(Exists, FilesAndFoldersFollowingLinks) {
+  ScratchFolder dir;
+  const std::string file = dir.file("a.txt");
+  const std::string folder = dir.folder("sub");
+  std::filesystem::create_symlink(file, dir.at("fileLink"));
+  std::filesystem::create_symlink(folder, dir.at("folderLink"));
+  std::filesystem::create_symlink(dir.at("missing"), dir.at("dangling"));
+
+  struct Case { std::string path; bool file; bool folder; };
+  for (const Case& c : {Case{file, true, false}, Case{folder, false, true},
+                        Case{dir.at("fileLink"), true, false}, Case{dir.at("folderLink"), false, true},
+                        Case{dir.at("dangling"), false, false}, Case{dir.at("missing"), false, false},
+                        Case{"", false, false}}) {
+    bool isFile = !c.file, isFolder = !c.folder;
+    ASSERT_TRUE(Fnc_FileExists(c.path, isFile));
+    ASSERT_TRUE(Fnc_FolderExists(c.path, isFolder));
+    EXPECT_EQ(isFile, c.file) << c.path;
+    EXPECT_EQ(isFolder, c.folder) << c.path;
+  }
+}
+
+TEST(CopyFile, OverwritesWithOrdinaryModeAndRefusesReadOnlyOrSelf) {
+  ScratchFolder dir;
+  const std::string source = dir.file("temp.tmp", "new page");
+  ::chmod(source.c_str(), 0600);
+
+  const mode_t oldMask = ::umask(022);
+  const std::string fresh = dir.at("fresh.htm");
+  EXPECT_TRUE(Fnc_CopyFile(source, fresh));
+  ::umask(oldMask);
+  EXPECT_EQ(readBytes(fresh), "new page");
+  EXPECT_EQ(modeOf(fresh), 0644u);  // not the temporary file's 0600
+
+  const std::string existing = dir.file("old.htm", "a much longer old page");
+  EXPECT_TRUE(Fnc_CopyFile(source, existing));
+  EXPECT_EQ(readBytes(existing), "new page");
+
+  const std::string readOnly = dir.file("locked.htm", "kept");
+  ::chmod(readOnly.c_str(), 0444);
+  EXPECT_FALSE(Fnc_CopyFile(source, readOnly));
+  EXPECT_EQ(readBytes(readOnly), "kept");
+
+  std::filesystem::create_symlink(source, dir.at("alias"));
+  EXPECT_FALSE(Fnc_CopyFile(source, dir.at("alias")));
+  EXPECT_EQ(readBytes(source), "new page");
+
+  EXPECT_FALSE(Fnc_CopyFile(dir.at("missing"), dir.at("x")));
+  EXPECT_FALSE(Fnc_CopyFile(source, dir.folder("folder")));
+}
+
+TEST(DeleteFile, RemovesReadOnlyFilesAndLinksButNeverFolders) {
+  ScratchFolder dir;
+  const std::string readOnly = dir.file("locked.txt");
+  ::chmod(readOnly.c_str(), 0444);
+  EXPECT_TRUE(Fnc_DeleteFile(readOnly));
+  EXPECT_FALSE(present(readOnly));
+
+  const std::string target = dir.file("target.txt");
+  std::filesystem::create_symlink(target, dir.at("link"));
+  EXPECT_TRUE(Fnc_DeleteFile(dir.at("link")));
+  EXPECT_FALSE(present(dir.at("link")));
+  EXPECT_TRUE(present(target));
+
+  const std::string folder = dir.folder("sub");
+  EXPECT_FALSE(Fnc_DeleteFile(folder));
+  EXPECT_TRUE(present(folder));
+  EXPECT_FALSE(Fnc_DeleteFile(dir.at("missing")));
+}
+
+TEST(CreateFolder, OneLevelExistingCountsAsDone) {
+  ScratchFolder dir;
+  EXPECT_TRUE(Fnc_CreateFolder(dir.at("new")));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.at("new")));
+  EXPECT_TRUE(Fnc_CreateFolder(dir.at("new")));
+  EXPECT_FALSE(Fnc_CreateFolder(dir.at("a/b")));
+  EXPECT_FALSE(present(dir.at("a")));
+  EXPECT_FALSE(Fnc_CreateFolder(dir.file("file")));
+}
+
+class TmpdirGuard {
+ public:
+  TmpdirGuard() {
+    if (const char* value = std::getenv("TMPDIR")) saved_ = value;
+  }
+  ~TmpdirGuard() {
+    if (saved_) ::setenv("TMPDIR", saved_->c_str(), 1);
+    else ::unsetenv("TMPDIR");
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST(GetSpecialFolder, TemporaryFolderOnly) {
+  TmpdirGuard guard;
+  std::string folder = "unchanged";
+  ::setenv("TMPDIR", "/var/scratch/", 1);
+  ASSERT_TRUE(Fnc_GetSpecialFolder(2, folder));
+  EXPECT_EQ(folder, "/var/scratch");
+  ::unsetenv("TMPDIR");
+  ASSERT_TRUE(Fnc_GetSpecialFolder(2, folder));
+  EXPECT_EQ(folder, "/tmp");
+
+  folder = "unchanged";
+  EXPECT_FALSE(Fnc_GetSpecialFolder(0, folder));
+  EXPECT_FALSE(Fnc_GetSpecialFolder(1, folder));
+  EXPECT_EQ(folder, "unchanged");
+}
+
+TEST(GetTempName, UnpredictableAndDistinct) {
+  const std::regex shape("rad[0-9a-f]{16}\\.tmp");
+  std::set<std::string> seen;
+  for (int i = 0; i < 1000; ++i) {
+    std::string name;
+    ASSERT_TRUE(Fnc_GetTempName(name));
+    EXPECT_TRUE(std::regex_match(name, shape)) << name;
+    seen.insert(name);
+  }
+  EXPECT_EQ(seen.size(), 1000u);
+}
+
+TEST(GetFolderFiles, ExtensionListIgnoresCaseAndResultIsSorted) {
+  ScratchFolder dir;
+  for (const char* name : {"Tmpl.xlt", "book.xls", "Book.XLS", "Book.xlsx", "notes", "a.txt"})
+    dir.file(name);
+  dir.folder("folder.xls");
+  std::filesystem::create_symlink(dir.at("book.xls"), dir.at("link.xls"));
+
+  std::vector<std::string> names;
+  long count = -1;
+  ASSERT_TRUE(Fnc_GetFolderFiles(dir.path(), "xls:xlt", names, count));
+  EXPECT_EQ(names, (std::vector<std::string>{"Book.XLS", "book.xls", "link.xls", "Tmpl.xlt"}));
+  EXPECT_EQ(count, 4);
+
+  ASSERT_TRUE(Fnc_GetFolderFiles(dir.path(), "", names, count));
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "Book.XLS", "book.xls", "Book.xlsx",
+                                             "link.xls", "notes", "Tmpl.xlt"}));
+  EXPECT_EQ(count, 7);
+
+  EXPECT_FALSE(Fnc_GetFolderFiles(dir.at("missing"), "", names, count));
+  EXPECT_EQ(count, 7);
+}
+
+}  // namespace
+}  // namespace velmora

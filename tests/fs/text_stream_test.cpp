@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "fs/file_system_object.h"
+#include "html/code_page.h"
+#include "fs/text_stream.h"
+#include "scratch_folder.h"
+
+namespace velmora {
+namespace {
+
+using fs_test::modeOf;
+using fs_test::readBytes;
+using fs_test::ScratchFolder;
+
+TEST(TextStream, AnsiStreamWritesCp932WithCrLf) {
+  ScratchFolder dir;
+  const std::string path = dir.at("page.htm");
+  auto stream = Fnc_CreateTextFile(path, true, false);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_TRUE(stream->writeLine("<td>閉じる</td>"));
+  EXPECT_TRUE(stream->write("ｱ№"));
+  EXPECT_TRUE(stream->writeRaw("\x82\xa0"));
+  // Plain ASCII takes a shortcut past the converter; it must not change a byte.
+  const std::string controls = "\t\x1a\x1c\x7f";
+  EXPECT_TRUE(stream->write(controls));
+  EXPECT_TRUE(stream->close());
+  EXPECT_EQ(readBytes(path), "<td>\x95\xc2\x82\xb6\x82\xe9</td>\r\n\xb1\x87\x82\x82\xa0" +
+                                 utf8ToAnsi(controls));
+}
+
+TEST(TextStream, UnicodeStreamWritesUtf16WithByteOrderMark) {
+  ScratchFolder dir;
+  const std::string path = dir.at("page.txt");
+  auto stream = Fnc_CreateTextFile(path, true, true);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_TRUE(stream->writeLine("a表"));
+  EXPECT_TRUE(stream->close());
+  EXPECT_EQ(readBytes(path), std::string("\xFF\xFE" "a\0\x68\x88\r\0\n\0", 10));
+}
+
+TEST(TextStream, EmptyUnicodeFileStillHasItsMark) {
+  ScratchFolder dir;
+  const std::string path = dir.at("empty.txt");
+  ASSERT_NE(Fnc_CreateTextFile(path, true, true), nullptr);  // destroyed at once: closes
+  EXPECT_EQ(readBytes(path), "\xFF\xFE");
+}
+
+TEST(TextStream, LargeOutputArrivesCompleteAndInOrder) {
+  ScratchFolder dir;
+  const std::string path = dir.at("big.htm");
+  auto stream = Fnc_CreateTextFile(path, true, false);
+  ASSERT_NE(stream, nullptr);
+  std::string expected;
+  const std::string huge(200 * 1024, 'z');
+  for (int i = 0; i < 20000; ++i) {
+    const std::string cell = "<td>" + std::to_string(i) + "円</td>";
+    ASSERT_TRUE(stream->writeLine(cell));
+    expected += "<td>" + std::to_string(i) + "\x89\x7e</td>\r\n";
+    if (i == 10000) {
+      ASSERT_TRUE(stream->write(huge));
+      expected += huge;
+    }
+  }
+  ASSERT_TRUE(stream->flush());
+  EXPECT_EQ(readBytes(path), expected);  // flushed text is in the file before closing
+  EXPECT_TRUE(stream->close());
+  EXPECT_FALSE(stream->write("late"));
+  EXPECT_EQ(readBytes(path), expected);
+}
+
+TEST(TextStream, FullDiskIsReportedByClose) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  auto small = Fnc_CreateTextFile("/dev/full", true, false);
+  ASSERT_NE(small, nullptr);
+  EXPECT_TRUE(small->writeLine("only buffered so far"));
+  EXPECT_FALSE(small->close());
+
+  auto large = Fnc_CreateTextFile("/dev/full", true, false);
+  ASSERT_NE(large, nullptr);
+  bool allWritesOk = true;
+  for (int i = 0; i < 10000; ++i) allWritesOk = large->writeLine("<td>cell</td>") && allWritesOk;
+  EXPECT_FALSE(allWritesOk);
+  EXPECT_FALSE(large->writeRaw("x"));
+  EXPECT_FALSE(large->close());
+}
+
+TEST(CreateTextFile, OwnerOnlyModeAndExclusiveCreation) {
+  ScratchFolder dir;
+  const std::string path = dir.at("rad0.tmp");
+  auto stream = Fnc_CreateTextFile(path, false, false);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(modeOf(path), 0600u);
+  EXPECT_TRUE(stream->write("first"));
+  EXPECT_TRUE(stream->close());
+
+  EXPECT_EQ(Fnc_CreateTextFile(path, false, false), nullptr);
+  EXPECT_EQ(readBytes(path), "first");
+
+  auto again = Fnc_CreateTextFile(path, true, false);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->close());
+  EXPECT_EQ(readBytes(path), "");
+
+  EXPECT_EQ(Fnc_CreateTextFile(dir.at("missing/x.tmp"), true, false), nullptr);
+}
+
+}  // namespace
+}  // namespace velmora
