@@ -12,13 +12,10 @@ namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 
-// Bytes the converter leaves as they are. ICU's table for this code page
-// moves three control codes (1A, 1C, 7F), so those go through it as well.
+// ASCII is the same in CP932.
 bool passesUnchanged(std::string_view text) {
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x7F || u == 0x1A || u == 0x1C) return false;
-  }
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -59,8 +60,7 @@ std::string fromUtf16(std::u16string_view utf16) {
   return out;
 }
 
-std::string utf16ToAnsi(std::u16string_view utf16) {
-  if (utf16.empty()) return {};
+std::string icuToAnsi(std::u16string_view utf16) {
   UConverter* converter = cp932();
   std::string out(utf16.size() * 2 + 2, '\0');  // at most two bytes per unit
   UErrorCode status = U_ZERO_ERROR;
@@ -72,8 +72,7 @@ std::string utf16ToAnsi(std::u16string_view utf16) {
   return out;
 }
 
-std::u16string ansiToUtf16(std::string_view ansi) {
-  if (ansi.empty()) return {};
+std::u16string icuToUtf16(std::string_view ansi) {
   UConverter* converter = cp932();
   std::u16string out(ansi.size() + 1, u'\0');  // at most one unit per byte
   UErrorCode status = U_ZERO_ERROR;
@@ -82,6 +81,49 @@ std::u16string ansiToUtf16(std::string_view ansi) {
   if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
     throw std::runtime_error("conversion from CP932 failed");
   out.resize(static_cast<std::size_t>(length));
+  return out;
+}
+
+bool isLeadByte(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// ASCII passes through unchanged and only the other runs go through ICU: its
+// table for this code page swaps the control bytes 1A, 1C and 7F the IBM way,
+// which the Windows code page does not. Most texts are mostly ASCII, so this
+// is also the fast path.
+std::string utf16ToAnsi(std::u16string_view utf16) {
+  std::string out;
+  out.reserve(utf16.size() * 2);
+  std::size_t i = 0;
+  while (i < utf16.size()) {
+    if (utf16[i] < 0x80) {
+      out += static_cast<char>(utf16[i++]);
+      continue;
+    }
+    const std::size_t start = i;
+    while (i < utf16.size() && utf16[i] >= 0x80) ++i;
+    out += icuToAnsi(utf16.substr(start, i - start));
+  }
+  return out;
+}
+
+std::u16string ansiToUtf16(std::string_view ansi) {
+  std::u16string out;
+  out.reserve(ansi.size());
+  std::size_t i = 0;
+  while (i < ansi.size()) {
+    if (static_cast<unsigned char>(ansi[i]) < 0x80) {
+      out += static_cast<char16_t>(ansi[i++]);
+      continue;
+    }
+    // A run of non-ASCII characters; a trail byte may be in the ASCII range.
+    const std::size_t start = i;
+    while (i < ansi.size() && static_cast<unsigned char>(ansi[i]) >= 0x80)
+      i += (isLeadByte(static_cast<unsigned char>(ansi[i])) && i + 1 < ansi.size()) ? 2 : 1;
+    i = std::min(i, ansi.size());
+    out += icuToUtf16(ansi.substr(start, i - start));
+  }
   return out;
 }
 
@@ -161,8 +203,7 @@ std::size_t ansiByteLength(std::string_view utf8) { return utf8ToAnsi(utf8).size
 std::size_t ansiPrefixLength(std::string_view ansi, std::size_t maxBytes) {
   std::size_t i = 0;
   while (i < ansi.size()) {
-    const auto lead = static_cast<std::uint8_t>(ansi[i]);
-    const bool doubleByte = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+    const bool doubleByte = isLeadByte(static_cast<unsigned char>(ansi[i]));
     const std::size_t width = (doubleByte && i + 1 < ansi.size()) ? 2 : 1;
     if (i + width > maxBytes) break;
     i += width;

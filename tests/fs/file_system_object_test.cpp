@@ -10,15 +10,15 @@
 #include <regex>
 #include <set>
 
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace velmora {
 namespace {
 
-using fs_test::modeOf;
-using fs_test::present;
-using fs_test::readBytes;
-using fs_test::ScratchFolder;
+using testing::modeOf;
+using testing::present;
+using testing::readBytes;
+using testing::ScratchFolder;
 
 TEST(BuildPath, JoinsWithExactlyOneSlash) {
   struct Case { const char* folder; const char* name; const char* joined; };

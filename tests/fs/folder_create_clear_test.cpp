@@ -5,13 +5,13 @@
 
 #include <filesystem>
 
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace velmora {
 namespace {
 
-using fs_test::present;
-using fs_test::ScratchFolder;
+using testing::present;
+using testing::ScratchFolder;
 
 TEST(CreateFolders, CreatesTheChainAndReportsWhatStoodInTheWay) {
   ScratchFolder dir;
@@ -68,7 +68,7 @@ TEST(ClearFolder, RemovesLinksWithoutTouchingWhatTheyPointTo) {
   EXPECT_TRUE(Fnc_ClearFolder(target, true));
   EXPECT_TRUE(std::filesystem::is_empty(target));
   EXPECT_TRUE(present(precious));
-  EXPECT_EQ(fs_test::readBytes(precious), "x");
+  EXPECT_EQ(testing::readBytes(precious), "x");
 }
 
 TEST(KillFileAndRemoveFolder, RefuseWhatTheyMustNotRemove) {

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace velmora {
 namespace {
 
-using fs_test::ScratchFolder;
+using testing::ScratchFolder;
 using Paths = std::vector<std::string>;
 
 struct Walk {

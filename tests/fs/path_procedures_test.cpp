@@ -5,12 +5,12 @@
 #include <filesystem>
 
 #include "html/code_page.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace velmora {
 namespace {
 
-using fs_test::ScratchFolder;
+using testing::ScratchFolder;
 
 TEST(PathExists, TrailingSlashAndBlanksDoNotMatter) {
   ScratchFolder dir;

@@ -6,14 +6,14 @@
 #include "fs/file_system_object.h"
 #include "html/code_page.h"
 #include "fs/text_stream.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace velmora {
 namespace {
 
-using fs_test::modeOf;
-using fs_test::readBytes;
-using fs_test::ScratchFolder;
+using testing::modeOf;
+using testing::readBytes;
+using testing::ScratchFolder;
 
 TEST(TextStream, AnsiStreamWritesCp932WithCrLf) {
   ScratchFolder dir;

@@ -25,6 +25,15 @@ TEST(CodePage, VendorExtensionsAndFallbacks) {
   EXPECT_EQ(utf8ToAnsi("é😀"), "??");          // no CP932 form: the substitute
 }
 
+TEST(CodePage, AsciiIsUnchanged) {
+  std::string ascii;
+  for (int c = 1; c < 0x80; ++c) ascii += static_cast<char>(c);
+  EXPECT_EQ(hex(utf8ToAnsi(ascii)), hex(ascii));  // ICU's table alone moves 1A, 1C and 7F
+  EXPECT_EQ(hex(ansiToUtf8(ascii)), hex(ascii));
+  // A trail byte in the ASCII range stays part of its character.
+  EXPECT_EQ(ansiToUtf8("\x83\x5C\x5C\x1A"), "ソ\\\x1A");
+}
+
 TEST(CodePage, EveryCharacterOfTheCodePageSurvives) {
   // Every valid double-byte code and every single byte must decode to a
   // character that encodes back to the same bytes.

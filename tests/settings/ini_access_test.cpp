@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "html/code_page.h"
-#include "support/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace velmora {
 namespace {
@@ -19,8 +19,8 @@ class IniAccess : public ::testing::Test {
     EXPECT_TRUE(Fnc_ReadIniString(file, section, key, value));
     return value;
   }
-  velmora::testing::TempFolder folder;
-  std::string file = folder.file("test.ini");
+  velmora::testing::ScratchFolder folder;
+  std::string file = folder.at("test.ini");
 };
 
 TEST_F(IniAccess, ProfileLookupRules) {
@@ -37,9 +37,9 @@ TEST_F(IniAccess, ProfileLookupRules) {
   EXPECT_EQ(read("Program", "missing"), "");
   EXPECT_EQ(read("Missing", "name"), "");
   std::string value = "unset";
-  EXPECT_TRUE(Fnc_ReadIniString(folder.file("absent.ini"), "Program", "name", value));
+  EXPECT_TRUE(Fnc_ReadIniString(folder.at("absent.ini"), "Program", "name", value));
   EXPECT_EQ(value, "");
-  EXPECT_FALSE(Fnc_ReadIniString(folder.path().string(), "Program", "name", value));  // a folder
+  EXPECT_FALSE(Fnc_ReadIniString(folder.path(), "Program", "name", value));  // a folder
 }
 
 TEST_F(IniAccess, WritesReplaceInPlaceAndAppend) {
@@ -95,7 +95,7 @@ TEST_F(IniAccess, ReplacementKeepsPermissionsAndLeavesNoTemporaryFile) {
             1);
 
   // Through a symbolic link the link stays and its target is rewritten.
-  const std::string link = folder.file("link.ini");
+  const std::string link = folder.at("link.ini");
   std::filesystem::create_symlink(file, link);
   EXPECT_TRUE(Fnc_WriteIniString(link, "Program", "A", "3"));
   EXPECT_TRUE(std::filesystem::is_symlink(link));

@@ -6,7 +6,7 @@
 #include "html/code_page.h"
 #include "settings/ini_access.h"
 #include "settings/settings_keys.h"
-#include "support/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace velmora {
 namespace {
@@ -79,8 +79,8 @@ class SettingsFile : public ::testing::Test {
     EXPECT_TRUE(Fnc_ReadIniString(file, kProgramSection, key, text));
     return text;
   }
-  velmora::testing::TempFolder folder;
-  std::string file = folder.file("settings.tvx");
+  velmora::testing::ScratchFolder folder;
+  std::string file = folder.at("settings.tvx");
 };
 
 TEST_F(SettingsFile, FirstLoadCreatesFileWithEveryNonEmptyDefault) {
@@ -155,7 +155,7 @@ TEST_F(SettingsFile, SaveOrderAndProgramOnlyKeys) {
   EXPECT_EQ(value("O_Table_TitleFont"), ";0;False;False;False;False;");
   EXPECT_EQ(value("ReadFolder"), "");
 
-  const std::string programFile = folder.file("velmora.ini");
+  const std::string programFile = folder.at("velmora.ini");
   ASSERT_TRUE(Fnc_SaveSettings(defaults(), programFile, true));
   EXPECT_EQ(keysInFile(programFile).front(), "ListFilePath");
   EXPECT_EQ(keysInFile(programFile)[2], "WindowTop");
@@ -239,7 +239,7 @@ TEST_F(SettingsFile, ReadOnlyFileKeepsFieldsAndBytes) {
 TEST_F(SettingsFile, UncreatableFileChangesNothing) {
   ConversionSettings s = defaults();
   s.HtmExt = "kept";
-  const std::string missingFolder = folder.file("no/such/folder/settings.ini");
+  const std::string missingFolder = folder.at("no/such/folder/settings.ini");
   EXPECT_FALSE(Fnc_LoadSettings(s, missingFolder, nullptr));
   EXPECT_EQ(s.HtmExt, "kept");
   EXPECT_FALSE(Fnc_SaveSettings(s, missingFolder, true));

@@ -4,7 +4,7 @@
 
 #include "settings/conversion_settings.h"
 #include "settings/settings_file.h"
-#include "support/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace velmora {
 namespace {
@@ -14,8 +14,8 @@ using testing::writeBytes;
 
 class StoredLists : public ::testing::Test {
  protected:
-  velmora::testing::TempFolder folder;
-  std::string file = folder.file("job.tvx");
+  velmora::testing::ScratchFolder folder;
+  std::string file = folder.at("job.tvx");
 };
 
 TEST_F(StoredLists, SettingsFileLayout) {

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace velmora::fs_test {
+namespace velmora::testing {
 
 class ScratchFolder {
  public:
@@ -22,6 +22,13 @@ class ScratchFolder {
   }
   ~ScratchFolder() {
     std::error_code ignored;
+    // Read-only leftovers must not keep the folder alive.
+    for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add |
+                                       std::filesystem::perm_options::nofollow,
+                                   ignored);
     std::filesystem::remove_all(path_, ignored);
   }
   ScratchFolder(const ScratchFolder&) = delete;
@@ -52,6 +59,10 @@ inline std::string readBytes(const std::string& file) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+inline void writeBytes(const std::string& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
 inline unsigned modeOf(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return 0xFFFFFFFFu;
@@ -63,4 +74,4 @@ inline bool present(const std::string& path) {
   return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
-}  // namespace velmora::fs_test
+}  // namespace velmora::testing
