@@ -77,14 +77,9 @@ bool copyContents(int from, int to) {
 
 bool matchesExtensionList(std::string_view extension, std::string_view list) {
   if (list.empty()) return true;
-  for (std::size_t start = 0;;) {
-    const std::size_t colon = list.find(':', start);
-    const std::string_view entry =
-        list.substr(start, colon == std::string_view::npos ? std::string_view::npos : colon - start);
+  for (const std::string_view entry : splitText(list, ':'))
     if (equalsIgnoreCaseAscii(entry, extension)) return true;
-    if (colon == std::string_view::npos) return false;
-    start = colon + 1;
-  }
+  return false;
 }
 
 }  // namespace

@@ -47,19 +47,6 @@ bool wildcardMatch(std::string_view pattern, std::string_view text) {
   return p == pattern.size();
 }
 
-std::vector<std::string> splitAt(std::string_view text, char separator) {
-  std::vector<std::string> parts;
-  for (std::size_t start = 0;;) {
-    const std::size_t at = text.find(separator, start);
-    if (at == std::string_view::npos) {
-      parts.emplace_back(text.substr(start));
-      return parts;
-    }
-    parts.emplace_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-}
-
 std::string joinWith(const std::vector<std::string>& parts, char separator) {
   std::string out;
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -73,8 +60,8 @@ std::string shorten(std::string_view path, long maxLength) {
   std::string text(trimBlanks(path));
   while (static_cast<long>(ansiByteLength(text)) > maxLength) {
     std::vector<std::string> parts;
-    for (std::string& part : splitAt(text, '/'))
-      if (part.find("..") == std::string::npos) parts.push_back(std::move(part));
+    for (const std::string_view part : splitText(text, '/'))
+      if (part.find("..") == std::string_view::npos) parts.emplace_back(part);
     const std::size_t position =
         (parts.size() >= 3 && parts[0].empty() && parts[1].empty()) ? 3 : 1;
     // Nothing is left to give way: the text stays as it is.

@@ -1,33 +1,13 @@
 #include "html/font_descriptor.h"
 
-#include <vector>
-
 #include "html/value_text.h"
 
 namespace velmora {
 
-namespace {
-
-std::vector<std::string_view> splitAt(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = text.find(separator, start);
-    if (end == std::string_view::npos) {
-      parts.push_back(text.substr(start));
-      return parts;
-    }
-    parts.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-}
-
-}  // namespace
-
 FontDescriptor Fnc_TextToFont(std::string_view text) {
   FontDescriptor font;
   if (text.empty()) return font;
-  const std::vector<std::string_view> parts = splitAt(text, ';');
+  const std::vector<std::string_view> parts = splitText(text, ';');
   const auto part = [&parts](std::size_t i) {
     return i < parts.size() ? parts[i] : std::string_view();
   };

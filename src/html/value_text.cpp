@@ -55,6 +55,19 @@ std::string_view trimTrailingBlanks(std::string_view text) {
   return text;
 }
 
+std::vector<std::string_view> splitText(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  for (std::size_t start = 0;;) {
+    const std::size_t at = text.find(separator, start);
+    if (at == std::string_view::npos) {
+      parts.push_back(text.substr(start));
+      return parts;
+    }
+    parts.push_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+}
+
 std::string toUpperAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out)

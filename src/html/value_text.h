@@ -6,12 +6,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
 
 // Blanks are spaces and tabs; nothing else is trimmed.
 std::string_view trimBlanks(std::string_view text);
 std::string_view trimTrailingBlanks(std::string_view text);
+
+// The parts of a text between the separators (one part more than separators).
+std::vector<std::string_view> splitText(std::string_view text, char separator);
 
 std::string toUpperAscii(std::string_view text);
 std::string toLowerAscii(std::string_view text);

@@ -52,24 +52,17 @@ std::vector<std::string> readStoredList(const std::string& file, const StoredLis
 }
 
 FolderSelectionEntry splitFolderSelectionEntry(std::string_view entry) {
-  const std::size_t first = entry.find('#');
-  if (first == std::string_view::npos) return {std::string(entry), {}};
-  const std::size_t second = entry.find('#', first + 1);
-  const std::size_t sheetLength = second == std::string_view::npos ? std::string_view::npos
-                                                                   : second - first - 1;
-  return {std::string(entry.substr(0, first)), std::string(entry.substr(first + 1, sheetLength))};
+  const std::vector<std::string_view> parts = splitText(entry, '#');
+  return {std::string(parts[0]), parts.size() > 1 ? std::string(parts[1]) : std::string()};
 }
 
 std::optional<SpecifiedFileEntry> splitSpecifiedFileEntry(std::string_view entry) {
-  const std::size_t first = entry.find('|');
-  SpecifiedFileEntry result{std::string(entry.substr(0, first)), std::nullopt};
-  if (first == std::string_view::npos) return result;
-  const std::size_t second = entry.find('|', first + 1);
-  const std::string_view flag = entry.substr(
-      first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1);
-  if (flag.empty()) return result;
-  result.flag = parseTruth(flag);
-  if (!result.flag) return std::nullopt;
+  const std::vector<std::string_view> parts = splitText(entry, '|');
+  SpecifiedFileEntry result{std::string(parts[0]), std::nullopt};
+  if (parts.size() > 1 && !parts[1].empty()) {
+    result.flag = parseTruth(parts[1]);
+    if (!result.flag) return std::nullopt;
+  }
   return result;
 }
 
