@@ -26,4 +26,9 @@ struct CellValue {
 // "#DIV/0!" and the like.
 const char* errorText(CellError error);
 
+// The value read as a text, as a script converting it would see it: numbers
+// in their shortest decimal form, truth values "True"/"False", errors
+// "Error 2042" and the like.
+std::string valueText(const CellValue& value);
+
 }  // namespace velmora
