@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the benchmarks and prints the read figures for 200,000 and
+# 2,000,000 cells next to the XML floor.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh build
+out=${BENCH_DIR:-build/bench-data}
+mkdir -p "$out"
+for cells in 200000 2000000; do
+  book="$out/bench-$cells.xlsx"
+  [ -f "$book" ] || build/make_workbook "$book" "$cells"
+  echo "== $cells cells ($(du -h "$book" | cut -f1))"
+  build/xml_floor "$book"
+  build/read_bench "$book"
+done
