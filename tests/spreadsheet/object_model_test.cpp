@@ -1,0 +1,289 @@
+// The object model over real .xlsx files written by libxlsxwriter.
+
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+
+#include "html/code_page.h"
+#include "spreadsheet/cell_text.h"
+#include "spreadsheet/excel_constants.h"
+#include "spreadsheet/workbook.h"
+#include "spreadsheet/workbook_access.h"
+#include "spreadsheet/worksheet.h"
+#include "support/scratch_folder.h"
+
+namespace velmora {
+namespace {
+
+// A one-pixel PNG, for a sheet whose only content is a picture.
+const unsigned char kPixelPng[] = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52,
+    0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4,
+    0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0,
+    0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45,
+    0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+class ObjectModel : public ::testing::Test {
+ protected:
+  // Writes a workbook through `fill` and opens it.
+  template <typename Fill>
+  Workbook& open(Fill fill) {
+    const std::string path = folder.at("book" + std::to_string(++count_) + ".xlsx");
+    lxw_workbook* book = workbook_new(path.c_str());
+    fill(book);
+    EXPECT_EQ(workbook_close(book), LXW_NO_ERROR);
+    EXPECT_TRUE(Fnc_OpenWorkBook(application, path, workbook));
+    return *workbook;
+  }
+  std::string pathOf(int n) const { return folder.at("book" + std::to_string(n) + ".xlsx"); }
+
+  velmora::testing::ScratchFolder folder;
+  Application application;
+  std::unique_ptr<Workbook> workbook;
+  int count_ = 0;
+};
+
+TEST_F(ObjectModel, SheetListing) {
+  const std::string png = folder.file("pixel.png", std::string(reinterpret_cast<const char*>(kPixelPng),
+                                                              sizeof kPixelPng));
+  open([&](lxw_workbook* book) {
+    worksheet_write_string(workbook_add_worksheet(book, "Data"), 3, 2, "x", nullptr);
+    workbook_add_worksheet(book, "Empty");
+    lxw_worksheet* onlyA1 = workbook_add_worksheet(book, "OnlyA1");
+    worksheet_write_number(onlyA1, 0, 0, 0, nullptr);
+    worksheet_insert_image(workbook_add_worksheet(book, "Picture"), 2, 2, png.c_str());
+    lxw_worksheet* hidden = workbook_add_worksheet(book, "Hidden");
+    worksheet_write_string(hidden, 0, 0, "h", nullptr);
+    worksheet_hide(hidden);
+    lxw_chartsheet* chartsheet = workbook_add_chartsheet(book, "Chart1");
+    lxw_chart* chart = workbook_add_chart(book, LXW_CHART_COLUMN);
+    chart_add_series(chart, nullptr, "=Data!$C$4:$C$4");
+    chartsheet_set_chart(chartsheet, chart);
+  });
+  workbook->close();
+
+  std::vector<std::string> names;
+  std::uint32_t count = 0;
+  EXPECT_TRUE(Fnc_GetSheetNames(&application, nullptr, pathOf(1), names, count));
+  EXPECT_EQ(names, (std::vector<std::string>{"[S]Data", "[S]OnlyA1", "[S]Picture", "[S]Hidden", "[C]Chart1"}));
+  EXPECT_EQ(count, 5u);
+
+  open([](lxw_workbook* book) {
+    workbook_add_worksheet(book, "A");
+    workbook_add_worksheet(book, "B");
+  });
+  EXPECT_FALSE(Fnc_GetSheetNames(nullptr, workbook.get(), "", names, count));
+  EXPECT_TRUE(names.empty());
+  EXPECT_EQ(count, 0u);
+
+  const std::string notABook = folder.file("notes.xls", "just text");
+  EXPECT_FALSE(Fnc_GetSheetNames(&application, nullptr, notABook, names, count));
+  std::unique_ptr<Workbook> none;
+  EXPECT_FALSE(Fnc_OpenWorkBook(application, notABook, none));
+  EXPECT_FALSE(none);
+  EXPECT_FALSE(Fnc_OpenWorkBook(application, folder.at("missing.xlsx"), none));
+}
+
+TEST_F(ObjectModel, RangesAndAddresses) {
+  Workbook& book = open([](lxw_workbook* b) {
+    lxw_worksheet* sheet = workbook_add_worksheet(b, "S");
+    worksheet_write_string(sheet, 1, 1, "B2", nullptr);
+    lxw_format* bold = workbook_add_format(b);
+    format_set_bold(bold);
+    worksheet_write_blank(sheet, 9, 4, bold);  // E10: formatted only
+    worksheet_print_area(sheet, 0, 0, 9, 3);
+    workbook_add_worksheet(b, "Blank");
+  });
+  Worksheet& sheet = book.sheet("s");
+  EXPECT_EQ(sheet.name(), "S");
+  EXPECT_EQ(sheet.parentName(), "book1.xlsx");
+  EXPECT_EQ(sheet.usedRange().address(), "$B$2:$E$10");
+  EXPECT_EQ(book.sheet("Blank").usedRange().address(), "$A$1");
+  EXPECT_EQ(sheet.printArea(), "$A$1:$D$10");
+  EXPECT_EQ(book.sheet("Blank").printArea(), "");
+
+  const Range range = sheet.range("b2:d4");
+  EXPECT_EQ(range.address(), "$B$2:$D$4");
+  EXPECT_EQ(range.rowsCount(), 3u);
+  EXPECT_EQ(range.columnsCount(), 3u);
+  EXPECT_EQ(range.cells(1, 1).value().text, "B2");
+  EXPECT_EQ(range.cells(10, 5).address(), "$F$11");  // past the range is allowed
+  EXPECT_THROW(range.cells(0, 1), SpreadsheetError);
+  EXPECT_EQ(sheet.range("$A$1:$B$2,$D$4").address(), "$A$1:$B$2,$D$4");
+  EXPECT_EQ(sheet.range("$A$1:$B$2,$D$4").rowsCount(), 2u);
+  for (const char* bad : {"", "1A", "$$1", "A1:", "ZZZZ1", "A0", "A1048577", "hello"})
+    EXPECT_THROW(sheet.range(bad), SpreadsheetError) << bad;
+  EXPECT_THROW(book.sheet("Nope"), SpreadsheetError);
+}
+
+TEST_F(ObjectModel, KeyboardNavigation) {
+  Workbook& book = open([](lxw_workbook* b) {
+    lxw_worksheet* sheet = workbook_add_worksheet(b, "S");
+    // Column B: rows 2-4 a block, row 8 alone. Row 10: C10 and E10.
+    for (int row : {1, 2, 3, 7}) worksheet_write_number(sheet, static_cast<lxw_row_t>(row), 1, row, nullptr);
+    worksheet_write_string(sheet, 9, 2, "c", nullptr);
+    worksheet_write_string(sheet, 9, 4, "e", nullptr);
+  });
+  Worksheet& sheet = book.sheet("S");
+  struct Case { const char* from; int direction; const char* to; };
+  for (const Case& c : {Case{"B20", xl::Up, "$B$8"}, Case{"B8", xl::Up, "$B$4"},
+                        Case{"B4", xl::Up, "$B$2"}, Case{"B2", xl::Up, "$B$1"},
+                        Case{"B3", xl::Up, "$B$2"}, Case{"A5", xl::Up, "$A$1"},
+                        Case{"B1", xl::Up, "$B$1"}, Case{"Z10", xl::ToLeft, "$E$10"},
+                        Case{"E10", xl::ToLeft, "$C$10"}, Case{"C10", xl::ToLeft, "$A$10"},
+                        Case{"B2", xl::Down, "$B$4"}, Case{"B8", xl::Down, "$B$1048576"}}) {
+    EXPECT_EQ(sheet.range(c.from).end(c.direction).address(), c.to) << c.from << ' ' << c.direction;
+  }
+  EXPECT_EQ(sheet.range("B3").currentRegion().address(), "$B$2:$B$4");
+  EXPECT_EQ(sheet.range("A1").currentRegion().address(), "$A$1:$B$4");  // B2 touches A1's corner
+  EXPECT_EQ(sheet.range("D10").currentRegion().address(), "$C$10:$E$10");
+  EXPECT_EQ(sheet.range("H20").currentRegion().address(), "$H$20");
+}
+
+TEST_F(ObjectModel, CellFormats) {
+  Workbook& book = open([](lxw_workbook* b) {
+    lxw_worksheet* sheet = workbook_add_worksheet(b, "S");
+    lxw_format* styled = workbook_add_format(b);
+    format_set_bold(styled);
+    format_set_italic(styled);
+    format_set_underline(styled, LXW_UNDERLINE_DOUBLE);
+    format_set_font_strikeout(styled);
+    format_set_font_color(styled, 0x0000FF);
+    format_set_font_size(styled, 10.5);
+    format_set_font_name(styled, "ＭＳ ゴシック");
+    format_set_bg_color(styled, 0xFFFF00);
+    format_set_align(styled, LXW_ALIGN_CENTER);
+    format_set_align(styled, LXW_ALIGN_VERTICAL_TOP);
+    worksheet_write_string(sheet, 0, 0, "styled", styled);
+    worksheet_write_string(sheet, 0, 1, "plain", nullptr);
+    lxw_format* thousands = workbook_add_format(b);
+    format_set_num_format(thousands, "#,##0");
+    worksheet_write_number(sheet, 1, 0, 1234, thousands);
+    worksheet_write_string(sheet, 1, 1, "a<b & \"c\"\\é", nullptr);
+    worksheet_write_formula_num(sheet, 1, 2, "=1/0", 0);
+  });
+  Worksheet& sheet = book.sheet("S");
+  const Range styled = sheet.range("A1");
+  const CellFont font = styled.font();
+  EXPECT_EQ(font.name, "ＭＳ ゴシック");
+  EXPECT_EQ(font.size, 10.5);
+  EXPECT_EQ(font.bold, true);
+  EXPECT_EQ(font.italic, true);
+  EXPECT_EQ(font.strikethrough, true);
+  EXPECT_EQ(font.underline, xl::UnderlineDouble);
+  EXPECT_EQ(font.color, 16711680);  // blue, red in the low byte
+  EXPECT_EQ(styled.horizontalAlignment(), xl::Center);
+  EXPECT_EQ(styled.verticalAlignment(), xl::Top);
+  EXPECT_NE(styled.interiorColorIndex(), xl::None);
+  EXPECT_EQ(styled.interiorColor(), 65535);  // yellow
+
+  const Range plain = sheet.range("B1");
+  EXPECT_EQ(plain.font().name, "Calibri");
+  EXPECT_EQ(plain.font().underline, xl::None);
+  EXPECT_EQ(plain.font().color, 0);
+  EXPECT_EQ(plain.horizontalAlignment(), xl::General);
+  EXPECT_EQ(plain.verticalAlignment(), xl::Bottom);
+  EXPECT_EQ(plain.interiorColorIndex(), xl::None);
+
+  std::string text = "unchanged";
+  EXPECT_TRUE(Fnc_GetEncodedCellText(sheet.range("A2"), text));
+  EXPECT_EQ(text, "1,234");
+  EXPECT_TRUE(Fnc_GetEncodedCellText(sheet.range("B2"), text));
+  EXPECT_EQ(text, "a&lt;b&nbsp;&amp;&nbsp;&quot;c&quot;&yen;&eacute;");
+  EXPECT_TRUE(Fnc_GetEncodedCellText(sheet.range("Z9"), text));
+  EXPECT_EQ(text, "");
+  ByteArray bytes;
+  EXPECT_FALSE(Fnc_GetValueBytes(sheet.range("A2"), bytes));
+  EXPECT_TRUE(Fnc_GetValueBytes(sheet.range("B1"), bytes));
+  EXPECT_EQ(wideToUtf8(bytes), "plain");
+}
+
+TEST_F(ObjectModel, RichTextFontIsMixedUntilWrittenBack) {
+  Workbook& book = open([](lxw_workbook* b) {
+    lxw_worksheet* sheet = workbook_add_worksheet(b, "S");
+    lxw_format* bold = workbook_add_format(b);
+    format_set_bold(bold);
+    lxw_rich_string_tuple first = {bold, const_cast<char*>("bold ")};
+    lxw_rich_string_tuple second = {nullptr, const_cast<char*>("plain")};
+    lxw_rich_string_tuple* parts[] = {&first, &second, nullptr};
+    worksheet_write_rich_string(sheet, 0, 0, parts, nullptr);
+  });
+  const Range cell = book.sheet("S").range("A1");
+  EXPECT_EQ(cell.value().text, "bold plain");
+  EXPECT_FALSE(cell.font().bold.has_value());
+  EXPECT_EQ(cell.font().italic, false);  // the runs agree on this one
+  cell.setValue(cell.value());
+  EXPECT_EQ(cell.font().bold, false);
+  EXPECT_EQ(cell.value().text, "bold plain");
+}
+
+TEST_F(ObjectModel, MergesLinksAndBorders) {
+  Workbook& book = open([](lxw_workbook* b) {
+    lxw_worksheet* sheet = workbook_add_worksheet(b, "S");
+    worksheet_merge_range(sheet, 1, 1, 2, 3, "merged", nullptr);  // B2:D3
+    worksheet_write_url(sheet, 5, 0, "https://example.com/page#part", nullptr);
+    worksheet_write_url(sheet, 6, 0, "internal:S!A1", nullptr);
+    lxw_format* boxed = workbook_add_format(b);
+    format_set_border(boxed, LXW_BORDER_THIN);
+    for (lxw_row_t row = 9; row <= 10; ++row)
+      for (lxw_col_t col = 0; col <= 1; ++col) worksheet_write_number(sheet, row, col, 1, boxed);
+    lxw_format* bottomOnly = workbook_add_format(b);
+    format_set_bottom(bottomOnly, LXW_BORDER_DASHED);
+    worksheet_write_number(sheet, 12, 0, 1, bottomOnly);
+  });
+  Worksheet& sheet = book.sheet("S");
+  EXPECT_TRUE(sheet.range("B2").mergeCells());
+  EXPECT_EQ(sheet.range("C3").mergeArea().address(), "$B$2:$D$3");
+  EXPECT_FALSE(sheet.range("E2").mergeCells());
+  EXPECT_EQ(sheet.range("E2").mergeArea().address(), "$E$2");
+
+  const auto external = sheet.range("A6").hyperlinks();
+  ASSERT_EQ(external.size(), 1u);
+  EXPECT_EQ(external[0].address, "https://example.com/page");
+  EXPECT_EQ(external[0].subAddress, "part");
+  const auto internal = sheet.range("A7").hyperlinks();
+  ASSERT_EQ(internal.size(), 1u);
+  EXPECT_EQ(internal[0].address, "");
+  EXPECT_EQ(internal[0].subAddress, "S!A1");
+  EXPECT_TRUE(sheet.range("B6").hyperlinks().empty());
+
+  EXPECT_EQ(sheet.range("A10:B11").bordersLineStyle(), xl::Continuous);
+  EXPECT_EQ(sheet.range("A1:B3").bordersLineStyle(), xl::None);
+  EXPECT_EQ(sheet.range("A10:C11").bordersLineStyle(), std::nullopt);  // C has none of its own
+  EXPECT_EQ(sheet.range("A14").bordersLineStyle(), std::nullopt);       // top from A13, others none
+}
+
+TEST_F(ObjectModel, ColumnsWidthsDeleteAndAutoFit) {
+  Workbook& book = open([](lxw_workbook* b) {
+    lxw_worksheet* sheet = workbook_add_worksheet(b, "S");
+    worksheet_set_column(sheet, 1, 1, 20, nullptr);
+    lxw_row_col_options hidden = {1, 0, 0};
+    worksheet_set_column_opt(sheet, 2, 2, 10, nullptr, &hidden);
+    worksheet_write_string(sheet, 0, 0, "a", nullptr);
+    worksheet_write_string(sheet, 0, 1, "b", nullptr);
+    worksheet_write_string(sheet, 0, 3, "a much longer text than the column shows", nullptr);
+    worksheet_write_string(sheet, 1, 4, "全角の文字がたくさん並んだ長い見出し", nullptr);
+    worksheet_merge_range(sheet, 3, 1, 3, 3, "merge", nullptr);  // B4:D4
+  });
+  Worksheet& sheet = book.sheet("S");
+  EXPECT_DOUBLE_EQ(sheet.range("A1").width(), 48);   // default 64 px
+  EXPECT_DOUBLE_EQ(sheet.range("B1").width(), 108.75);  // 20 characters: 145 px
+  EXPECT_DOUBLE_EQ(sheet.range("C1").width(), 0);    // hidden
+  EXPECT_DOUBLE_EQ(sheet.range("A1:B1").width(), 156.75);
+
+  const double before = sheet.range("D1").width();
+  sheet.autoFitColumns();
+  EXPECT_GT(sheet.range("D1").width(), before * 3);
+  EXPECT_GT(sheet.range("E1").width(), sheet.range("D1").width() * 0.8);  // full-width text counts double
+  EXPECT_DOUBLE_EQ(sheet.range("C1").width(), 0);  // hidden stays hidden
+
+  sheet.deleteColumn(2);
+  EXPECT_EQ(sheet.range("B1").value().text, "");        // the hidden column moved in
+  EXPECT_DOUBLE_EQ(sheet.range("B1").width(), 0);
+  EXPECT_EQ(sheet.range("C2").value().text, "");
+  EXPECT_EQ(sheet.range("D2").value().text, "全角の文字がたくさん並んだ長い見出し");
+  EXPECT_EQ(sheet.range("B4").mergeArea().address(), "$B$4:$C$4");
+  EXPECT_EQ(sheet.usedRange().address(), "$A$1:$D$4");
+}
+
+}  // namespace
+}  // namespace velmora
