@@ -1,0 +1,46 @@
+#pragma once
+// What the conversion run and the trees ask of the window: the progress and
+// question window, message boxes, letting waiting window events run. The Qt
+// main window, the terminal front end and the tests each implement it, so
+// the converter runs the same under all of them.
+
+#include <optional>
+#include <string>
+
+namespace velmora {
+
+// Button sets of the progress and question window.
+enum class MessageKind : int {
+  Progress = 0,         // no button
+  ProgressCancel = 1,   // "キャンセル"
+  OverwriteQuestion = 2 // はい / すべてはい / いいえ / すべていいえ
+};
+
+class UserInterface {
+ public:
+  virtual ~UserInterface() = default;
+
+  // Each argument that is given takes effect, in this order: the button set,
+  // the window caption, the message text, and showing the window (modal
+  // returns when a button was clicked).
+  virtual void showMessage(std::optional<MessageKind> kind, std::optional<std::string> caption,
+                           std::optional<std::string> text, std::optional<bool> modal) = 0;
+  virtual void closeMessage() = 0;
+  // The index of the button clicked; -1 while none was clicked since the
+  // window was last prepared.
+  virtual int messageResult() const = 0;
+
+  // A message box with the application title; silent in command-line mode,
+  // where it returns `defaultAnswer`.
+  virtual int msgBox(const std::string& prompt, long buttonsAndIcon, int defaultAnswer = 0) = 0;
+
+  virtual bool commandLineMode() const = 0;
+  // Lets waiting window events run (a click on "キャンセル" arrives here).
+  virtual void doEvents() = 0;
+  virtual void enableMainWindow(bool enabled) = 0;
+
+  // Replaces the progress window's text.
+  void showProgress(const std::string& text) { showMessage(std::nullopt, std::nullopt, text, std::nullopt); }
+};
+
+}  // namespace velmora
