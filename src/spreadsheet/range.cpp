@@ -188,21 +188,16 @@ std::optional<int> Range::bordersLineStyle() const {
     if (!book.styleHasBorder(style)) return {};
     return styles.borders[book.cellFormat(style).borderId];
   };
-  // Every side of every cell; a side without a line of its own shows the
-  // neighbour's facing line. Stops as soon as the answer is "mixed".
+  // Every side of every cell, as each cell's own format gives it (a line
+  // drawn along the neighbour's facing side does not count). Stops as soon
+  // as the answer is "mixed".
   std::optional<int> shared;
   bool first = true;
   for (const CellRect& area : areas()) {
     for (std::uint32_t row = area.firstRow; row <= area.lastRow; ++row) {
       for (std::uint32_t column = area.firstColumn; column <= area.lastColumn; ++column) {
         const BorderStyle own = borderAt(row, column);
-        const BorderLine sides[4] = {
-            own.left != BorderLine::None ? own.left : borderAt(row, column - 1).right,
-            own.right != BorderLine::None ? own.right : borderAt(row, column + 1).left,
-            own.top != BorderLine::None ? own.top : borderAt(row - 1, column).bottom,
-            own.bottom != BorderLine::None ? own.bottom : borderAt(row + 1, column).top,
-        };
-        for (const BorderLine side : sides) {
+        for (const BorderLine side : {own.left, own.right, own.top, own.bottom}) {
           const int constant = lineStyleConstant(side);
           if (first) {
             shared = constant;

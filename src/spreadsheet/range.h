@@ -56,9 +56,9 @@ class Range {
   Range end(int direction) const;
   // The block around the top-left cell bounded by empty rows and columns.
   Range currentRegion() const;
-  // `Borders.LineStyle` over every cell edge of the range: xl::None when
-  // there is no border, a line style when all edges share one, nullopt when
-  // they differ.
+  // `Borders.LineStyle` over the four sides of every cell of the range, as
+  // each cell's format gives them: xl::None when there is no border, a line
+  // style when all sides share one, nullopt when they differ.
   std::optional<int> bordersLineStyle() const;
 
   CellValue value() const;

@@ -249,7 +249,8 @@ TEST_F(ObjectModel, MergesLinksAndBorders) {
   EXPECT_EQ(sheet.range("A10:B11").bordersLineStyle(), xl::Continuous);
   EXPECT_EQ(sheet.range("A1:B3").bordersLineStyle(), xl::None);
   EXPECT_EQ(sheet.range("A10:C11").bordersLineStyle(), std::nullopt);  // C has none of its own
-  EXPECT_EQ(sheet.range("A14").bordersLineStyle(), std::nullopt);       // top from A13, others none
+  EXPECT_EQ(sheet.range("A13").bordersLineStyle(), std::nullopt);  // bottom dashed, others none
+  EXPECT_EQ(sheet.range("A14").bordersLineStyle(), xl::None);      // A13's line is not A14's own
 }
 
 TEST_F(ObjectModel, ColumnsWidthsDeleteAndAutoFit) {
