@@ -1,0 +1,163 @@
+#include "convert/heading_cells.h"
+
+#include "html/html_color.h"
+#include "html/value_text.h"
+#include "spreadsheet/excel_constants.h"
+#include "spreadsheet/range.h"
+
+namespace velmora {
+
+bool Fnc_IsHeadingCell(const ConversionSettings& settings, bool& heading, HeadingFormat& format,
+                       std::int32_t row, std::int32_t column) {
+  const int rowKind = settings.I_Table_MRowKind;
+  const int colKind = settings.I_Table_MColKind;
+  const bool inRows = row <= settings.I_Table_MRowCount;
+  const bool inColumns = column <= settings.I_Table_MColCount;
+
+  auto set = [&](HeadingFormat chosen) {
+    heading = true;
+    format = chosen;
+  };
+
+  if (rowKind == 0) {
+    if (colKind == 1 && row == 1)
+      set(HeadingFormat::MCol);
+    else if (colKind == 2 && inColumns)
+      set(HeadingFormat::MRow);
+  } else if (rowKind == 1) {
+    if (colKind == 0 && column == 1)
+      set(HeadingFormat::MRow);
+    else if (colKind == 1)
+      set(settings.B_Table_MRowOrCol ? HeadingFormat::MRow : HeadingFormat::MCol);
+    else if (colKind == 2 && inColumns)
+      set(HeadingFormat::MRow);
+  } else if (rowKind == 2) {
+    if (colKind == 0 || colKind == 1) {
+      if (inRows) set(HeadingFormat::MCol);
+    } else if (colKind == 2) {
+      // The corner meets both conditions; the setting says which one wins.
+      if (settings.B_Table_MRowOrCol) {
+        if (inColumns)
+          set(HeadingFormat::MRow);
+        else if (inRows)
+          set(HeadingFormat::MCol);
+      } else {
+        if (inRows)
+          set(HeadingFormat::MCol);
+        else if (inColumns)
+          set(HeadingFormat::MRow);
+      }
+    }
+  }
+  return true;
+}
+
+std::int32_t Fnc_GetRepeatRowCount(const ConversionSettings& settings) {
+  const int rowKind = settings.I_Table_MRowKind;
+  const int colKind = settings.I_Table_MColKind;
+  if (rowKind == 0 && colKind == 1) return 1;
+  if (rowKind == 2 && colKind >= 0 && colKind <= 2) return settings.I_Table_MRowCount;
+  return 0;
+}
+
+void ColorBands::advance(const ConversionSettings& settings) {
+  const int mode = settings.I_Table_DCellColor;
+  if (firstDataCell) {
+    if (mode == 2 || mode == 4) {
+      const std::int32_t rows = settings.I_Table_DCellRow;
+      if (rows != 0) {
+        if (rowCounter + 1 == rows) {
+          rowBand = !rowBand;
+          rowCounter = 0;
+        } else {
+          ++rowCounter;
+        }
+      }
+      band = rowBand;
+    } else {
+      band = true;
+    }
+    firstDataCell = false;
+  }
+  const std::int32_t columns = settings.I_Table_DCellCol;
+  if ((mode == 3 || mode == 4) && columns != 0) {
+    if (columnCounter + 1 == columns) {
+      columnCounter = 0;
+      band = !band;
+    } else {
+      ++columnCounter;
+    }
+  }
+}
+
+std::string dataCellColor(const ConversionSettings& settings, bool band) {
+  switch (settings.I_Table_DCellColor) {
+    case 1: return settings.S_Table_DCellColor1;
+    case 2:
+    case 3:
+    case 4: return band ? settings.S_Table_DCellColor1 : settings.S_Table_DCellColor2;
+    default: return {};
+  }
+}
+
+bool Fnc_GetCellColor(const ConversionSettings& settings, bool heading, HeadingFormat format,
+                      CellTagAttr& attr, const Range& cell) {
+  try {
+    if (heading) {
+      if (format == HeadingFormat::MRow && settings.B_Table_MRowC) {
+        attr.bgcolor = settings.S_Table_MRowC;
+        return true;
+      }
+      if (format == HeadingFormat::MCol && settings.B_Table_MColC) {
+        attr.bgcolor = settings.S_Table_MColC;
+        return true;
+      }
+    }
+    if (cell.interiorColorIndex() != xl::None) attr.bgcolor = Fnc_ColorToHtml(cell.interiorColor());
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool Fnc_FontToAttr(const FontDescriptor& font, FontTagAttr& attr) {
+  try {
+    FontTagAttr result;
+    result.face = font.FontName;
+    result.size = numberText(font.FontSize);
+    result.bold = truthText(font.FontBold);
+    result.italic = truthText(font.FontItalic);
+    result.underline = truthText(font.FontUnderline);
+    result.strike = truthText(font.FontStrikethrough);
+    result.color = font.FontColor;
+    attr = std::move(result);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool Fnc_GetCellFont(const Range& cell, FontTagAttr& attr) {
+  try {
+    const CellFont font = cell.font();
+    if (!font.name || !font.size || !font.bold || !font.italic || !font.strikethrough ||
+        !font.underline || !font.color)
+      return false;
+    const auto points = roundToInt16(*font.size);
+    if (!points) return false;
+    FontTagAttr result;
+    result.face = *font.name;
+    result.size = Fnc_FontSizeToHtml(*points);
+    result.bold = truthText(*font.bold);
+    result.italic = truthText(*font.italic);
+    result.underline = truthText(*font.underline != xl::None);
+    result.strike = truthText(*font.strikethrough);
+    result.color = Fnc_ColorToHtml(*font.color);
+    attr = std::move(result);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace velmora
