@@ -248,6 +248,12 @@ double Worksheet::columnWidthPoints(std::uint32_t column) {
     if (it->hidden) return 0;
     if (it->hasWidth) return pixelsToPoints(columnPixels(it->width, mdw));
   }
+  return defaultColumnWidthPoints();
+}
+
+double Worksheet::defaultColumnWidthPoints() {
+  const SheetData& sheet = data();
+  const int mdw = book_->defaultDigitWidth();
   if (sheet.defaultColumnWidth > 0) return pixelsToPoints(columnPixels(sheet.defaultColumnWidth, mdw));
   return pixelsToPoints(defaultColumnPixels(sheet.baseColumnWidth, mdw));
 }

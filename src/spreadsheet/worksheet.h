@@ -69,6 +69,8 @@ class Worksheet {
   std::string_view textOf(const CellRecord& cell);
   const std::vector<TextRun>* runsOf(const CellRecord& cell);
   double columnWidthPoints(std::uint32_t column);
+  // The width a column without a width of its own has.
+  double defaultColumnWidthPoints();
   std::optional<CellRect> mergeAt(std::uint32_t row, std::uint32_t column);
   std::vector<const Hyperlink*> hyperlinksAt(std::uint32_t row, std::uint32_t column);
   // Cells of one row with column in [first, last], ascending.

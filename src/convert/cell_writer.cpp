@@ -1,0 +1,91 @@
+#include "convert/cell_writer.h"
+
+#include "convert/conversion_range.h"
+#include "spreadsheet/cell_text.h"
+#include "spreadsheet/excel_constants.h"
+
+namespace velmora {
+
+namespace {
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+  if (text.find(from) == std::string::npos) return;
+  std::string out;
+  out.reserve(text.size() + 16);
+  std::size_t start = 0;
+  for (std::size_t at; (at = text.find(from, start)) != std::string::npos; start = at + from.size()) {
+    out.append(text, start, at - start);
+    out += to;
+  }
+  out.append(text, start, std::string::npos);
+  text = std::move(out);
+}
+
+}  // namespace
+
+bool Fnc_CheckCellFont(const Range& cell) {
+  try {
+    const CellFont font = cell.font();
+    return font.name && !font.name->empty() && font.size && font.bold && font.italic &&
+           font.strikethrough && font.underline && font.color;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool Fnc_GetCellText(const ConversionSettings& settings, const HtmlWords& words, const Range& cell,
+                     std::string& text) {
+  try {
+    if (!Fnc_CheckCellFont(cell)) cell.setValue(cell.value());
+  } catch (...) {
+    return false;
+  }
+  std::string result;
+  if (!Fnc_GetEncodedCellText(cell, result)) return false;
+  if (settings.B_Table_EmptyCellSpace && result.empty()) result = " ";
+  replaceAll(result, " ", "&nbsp;");
+  replaceAll(result, "\u3000", "&nbsp;");
+  const std::string lineBreak = "<" + words.br + ">";
+  replaceAll(result, "\r\n", lineBreak);
+  replaceAll(result, "\r", lineBreak);
+  replaceAll(result, "\n", lineBreak);
+  text = std::move(result);
+  return true;
+}
+
+bool Fnc_GetCellAlign(const HtmlWords& words, const Range& cell, CellTagAttr& attr) {
+  switch (cell.horizontalAlignment()) {
+    case xl::Left: attr.align = words.left; break;
+    case xl::Right: attr.align = words.right; break;
+    case xl::Justify: attr.align = words.justify; break;
+    case xl::Center: attr.align = words.center; break;
+    default: break;  // general, fill, centre across selection, distributed
+  }
+  switch (cell.verticalAlignment()) {
+    case xl::Top: attr.valign = words.top; break;
+    case xl::Bottom: attr.valign = words.bottom; break;
+    case xl::Center: attr.valign = words.center; break;
+    default: break;
+  }
+  return true;
+}
+
+bool Fnc_GetMergeSpan(const Range& cell, CellTagAttr& attr) {
+  try {
+    if (!cell.mergeCells()) return false;
+    const Range area = cell.mergeArea();
+    if (area.rect().firstRow != cell.rect().firstRow || area.rect().firstColumn != cell.rect().firstColumn)
+      return true;
+    std::string address = area.address();
+    std::erase(address, '$');
+    std::int32_t columns = 0, rows = 0;
+    if (!Fnc_GetRangeSize(address, columns, rows)) return false;
+    if (columns != 1) attr.colspan = std::to_string(columns);
+    if (rows != 1) attr.rowspan = std::to_string(rows);
+    return false;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace velmora

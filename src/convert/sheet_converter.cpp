@@ -1,0 +1,644 @@
+#include "convert/sheet_converter.h"
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "convert/cell_writer.h"
+#include "convert/conversion_range.h"
+#include "convert/css_fonts.h"
+#include "convert/heading_cells.h"
+#include "convert/numbering.h"
+#include "convert/table_plan.h"
+#include "convert/text_escape.h"
+#include "fs/file_system_object.h"
+#include "fs/text_stream.h"
+#include "html/html_tags.h"
+#include "html/value_text.h"
+#include "spreadsheet/cell_text.h"
+#include "spreadsheet/workbook.h"
+#include "spreadsheet/worksheet.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+// Twips per pixel of the screen the pages are laid out for (96 dpi).
+constexpr double kTwipsPerPixel = 15;
+
+struct Cancelled {};
+
+class ConversionFailed : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+void require(bool ok, const char* what) {
+  if (!ok) throw ConversionFailed(what);
+}
+
+// Deletes the temporary file of a table on every path out.
+class TemporaryFile {
+ public:
+  TemporaryFile() {
+    std::string folder, name;
+    require(Fnc_GetSpecialFolder(2, folder) && Fnc_GetTempName(name) && Fnc_BuildPath(folder, name, path_),
+            "no temporary file name");
+    // A fresh, unguessable name: never reuse an existing file.
+    stream_ = Fnc_CreateTextFile(path_, false, false);
+    require(stream_ != nullptr, "the temporary file cannot be created");
+  }
+  ~TemporaryFile() {
+    stream_.reset();
+    Fnc_DeleteFile(path_);
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  TextStream& stream() { return *stream_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::unique_ptr<TextStream> stream_;
+};
+
+class SheetConverter {
+ public:
+  SheetConverter(const ConvertEnvironment& environment, Worksheet& sheet, std::string_view indent)
+      : env_(environment), s_(environment.settings), w_(environment.words), ui_(environment.ui),
+        sheet_(sheet), indent_(indent) {}
+
+  void run(const std::string& outputPath);
+
+ private:
+  // ---- preparation ----
+  void readColumnWidths();
+  void collectFonts();
+
+  // ---- one table ----
+  void writeTable(std::size_t tableIndex, const std::string& file);
+  std::string pageTitle();
+  std::string titleText();
+  void writeTitleLine(TextStream& out, bool above);
+  void writeDateLine(TextStream& out, bool above);
+  std::string positionedLine(std::int16_t position, const FontDescriptor& font, const std::string& text);
+
+  // ---- rows ----
+  void writeDataRow(TextStream& out, std::int32_t row);
+  void writeHeadingRow(TextStream& out, std::int32_t row);
+  void writeNumberRow(TextStream& out);
+  void writeCell(std::string& rowText, bool heading, const CellTagAttr& attr, const FontTagAttr* font,
+                 const std::string& text);
+  void setWidth(CellTagAttr& attr, std::uint32_t column);
+  void finishRow(TextStream& out, std::string& rowText, bool numberRow);
+  void cellFont(const Range& cell, bool heading, HeadingFormat format, FontTagAttr& font);
+  const FontDescriptor& headingFont(HeadingFormat format) const;
+  void progress(std::int32_t row, std::uint32_t column);
+  void checkCancel();
+
+  const ConvertEnvironment& env_;
+  const ConversionSettings& s_;
+  const HtmlWords& w_;
+  UserInterface& ui_;
+  Worksheet& sheet_;
+  std::string indent_;
+  std::string sheetName_;
+
+  std::optional<Range> range_;
+  std::int32_t rangeRows_ = 0;
+  std::int32_t rangeColumns_ = 0;
+  std::uint32_t tableColumns_ = 0;
+  std::uint32_t numberColumn_ = 0;  // 0: no row numbers
+  bool insertNumberColumn_ = false;
+  std::vector<std::int32_t> widths_;  // pixels, index 1..tableColumns_
+  std::int64_t totalWidth_ = 0;
+  bool widthsWritten_ = false;
+  std::int32_t rowCounter_ = 0;
+  TablePlan plan_;
+  FontList fonts_;
+  ColorBands bands_;
+  bool firstTable_ = true;
+};
+
+// ---- the frame -----------------------------------------------------------------------
+
+void SheetConverter::run(const std::string& outputPath) {
+  sheetName_ = sheet_.name();
+  prepareSheet(s_, sheet_);
+
+  std::string base, extension;
+  Fnc_SplitExtension(outputPath, base, extension);
+  if (base.empty()) {
+    base = outputPath;
+    extension.clear();
+  }
+  Fnc_DeleteFile(outputPath);
+  deleteNumberedPages(base, extension);
+
+  range_ = chooseRange(s_, sheet_);
+  rangeRows_ = static_cast<std::int32_t>(range_->rowsCount());
+  rangeColumns_ = static_cast<std::int32_t>(range_->columnsCount());
+  insertNumberColumn_ = s_.B_Table_AutoNo && s_.I_Table_AutoNoKind == 0;
+  tableColumns_ = static_cast<std::uint32_t>(rangeColumns_) + (insertNumberColumn_ ? 1 : 0);
+  numberColumn_ = numberColumn(s_, tableColumns_);
+
+  readColumnWidths();
+  plan_ = planTables(s_, rangeRows_, Fnc_GetRepeatRowCount(s_));
+  if (s_.CssFONT) collectFonts();
+
+  rowCounter_ = s_.L_Table_AutoStartNo;
+  for (std::size_t i = 0; i < plan_.tables.size(); ++i) {
+    const std::string file =
+        plan_.split ? base + "(" + std::to_string(i + 1) + ")" + extension : outputPath;
+    writeTable(i, file);
+  }
+}
+
+void SheetConverter::readColumnWidths() {
+  // A table column after an inserted number column shows the range column to
+  // its left, so it takes that column's width; the number column itself takes
+  // the sheet's standard width, as a newly inserted column would.
+  widths_.assign(tableColumns_ + 1, 0);
+  for (std::uint32_t c = 1; c <= tableColumns_; ++c) {
+    double points;
+    if (insertNumberColumn_ && numberColumn_ != 0 && c >= numberColumn_)
+      points = c == numberColumn_ ? sheet_.defaultColumnWidthPoints() : range_->cells(1, c - 1).width();
+    else
+      points = range_->cells(1, c).width();
+    const auto pixels = roundToInt32(points * 20 / kTwipsPerPixel);
+    require(pixels.has_value(), "column width out of range");
+    widths_[c] = *pixels;
+    totalWidth_ += *pixels;
+  }
+}
+
+void SheetConverter::writeTable(std::size_t tableIndex, const std::string& file) {
+  const TablePart part = plan_.tables[tableIndex];
+  firstTable_ = tableIndex == 0;
+  bands_.startTable();
+  if (!firstTable_ && plan_.repeatHeadings && s_.B_Table_AutoNo && s_.B_Table_AutoNoPageClear)
+    rowCounter_ = s_.L_Table_AutoStartNo;
+
+  TemporaryFile temporary;
+  TextStream& out = temporary.stream();
+  const auto line = [&out](std::string_view text) { require(out.writeLine(text), "write failed"); };
+
+  // Head and body.
+  std::string head;
+  const std::string title = pageTitle();
+  if (s_.CssFONT)
+    Fnc_GetStyleHead(w_, fonts_, head, w_.shift_jis, title, s_.CssFontName, indent_);
+  else
+    Fnc_HeadTags(w_, head, w_.shift_jis, title);
+  line(head);
+  BodyTagAttr body;
+  if (s_.B_Page_Color[0]) body.bgcolor = s_.S_Page_Color[0];
+  if (s_.B_Page_Color[1]) body.text = s_.S_Page_Color[1];
+  if (s_.B_Page_Color[2]) body.link = s_.S_Page_Color[2];
+  if (s_.B_Page_Color[3]) body.vlink = s_.S_Page_Color[3];
+  if (s_.B_Page_Color[4]) body.alink = s_.S_Page_Color[4];
+  line(Fnc_BodyTag(w_, body));
+
+  writeDateLine(out, true);
+  writeTitleLine(out, true);
+  if (s_.B_Table_TblAlign) {
+    const std::string* words[] = {&w_.left, &w_.right, &w_.center, &w_.justify};
+    const int align = s_.I_Table_TblAlign;
+    line(align >= 0 && align <= 3 ? "<" + w_.div + " " + w_.align + "=\"" + *words[align] + "\">" : "");
+  }
+
+  // The table tag.
+  TableTagAttr table;
+  if (s_.B_Table_Line) table.border = std::to_string(s_.I_Table_Line);
+  if (s_.B_Table_LineC) table.bordercolor = s_.S_Table_LineC;
+  if (s_.B_Table_CellPadding) table.cellpadding = std::to_string(s_.I_Table_CellPadding);
+  if (s_.B_Table_CellSpacing) table.cellspacing = std::to_string(s_.I_Table_CellSpacing);
+  const int kind = s_.I_Table_TblWidthKind;
+  const bool tableAuto = kind >= 0 && kind <= 2, tableGiven = kind >= 3 && kind <= 5;
+  if (s_.I_Table_TblWidth == 1) {
+    if (tableAuto) table.width = std::to_string(totalWidth_);
+    if (tableGiven) table.width = s_.S_Table_TblWidth;
+  } else if (s_.I_Table_TblWidth == 2) {
+    if (tableAuto) table.width = "100%";
+    if (tableGiven)
+      table.width = s_.S_Table_TblWidth.ends_with('%') ? s_.S_Table_TblWidth : s_.S_Table_TblWidth + "%";
+  }
+  line(Fnc_TableTag(w_, table));
+  // The page's texts never depend on column widths here (no "####" for
+  // narrow columns), so the auto-fit that makes display texts show in full
+  // is not needed before the rows are read.
+
+  if (topNumberRowOn(s_)) writeNumberRow(out);
+  if (!firstTable_ && plan_.repeatHeadings) {
+    for (std::int32_t row = 1; row <= plan_.repeatRowCount; ++row) {
+      if (row == 1 && topNumberRowOverwrites(s_)) continue;
+      writeHeadingRow(out, row);
+    }
+  }
+  for (std::int32_t row = part.firstRow; row <= part.lastRow; ++row) {
+    if (row == 1 && part.firstRow == 1 && topNumberRowOverwrites(s_)) continue;
+    writeDataRow(out, row);
+  }
+  if (bottomNumberRowOn(s_)) writeNumberRow(out);
+
+  line(std::string(kCrLf) + "</" + w_.table + ">");
+  if (s_.B_Table_TblAlign) line("</" + w_.div + ">");
+  writeTitleLine(out, false);
+  writeDateLine(out, false);
+  if (s_.B_Page_UnderLine) Fnc_WriteLineSafe(out, "<" + w_.hr + ">" + std::string(kCrLf));
+  if (s_.B_Page_ButtonClose) {
+    Fnc_WriteLineSafe(out, "<" + w_.form + ">" + std::string(kCrLf) + indent_ + "<" + w_.input + " " +
+                               w_.type + "=\"button\" " + w_.value + "=\"閉じる\" " + w_.onclick +
+                               "=\"window.close()\" />" + std::string(kCrLf) + "</" + w_.form + ">" +
+                               std::string(kCrLf));
+  }
+  line("</" + w_.body + "></" + w_.html + ">");
+  require(out.close(), "the temporary file could not be written");
+  require(Fnc_CopyFile(temporary.path(), file), "the page could not be copied into place");
+}
+
+// ---- titles and dates ---------------------------------------------------------------
+
+std::string SheetConverter::pageTitle() {
+  std::string text;
+  switch (s_.Page_Title) {
+    case 1: {
+      std::string baseName;
+      Fnc_GetBaseName(sheet_.parentName(), baseName);
+      return Fnc_EscapeText(baseName);
+    }
+    case 2: return Fnc_EscapeText(sheetName_);
+    case 3: Fnc_GetEncodedCellText(sheet_.range("A1"), text); return text;
+    case 4: return Fnc_EscapeText(s_.Page_TitleName);
+    default: return {};
+  }
+}
+
+std::string SheetConverter::titleText() {
+  std::string text;
+  switch (s_.I_Table_Title) {
+    case 1: {
+      std::string baseName;
+      Fnc_GetBaseName(sheet_.parentName(), baseName);
+      text = Fnc_EscapeText(baseName);
+      break;
+    }
+    case 2: text = Fnc_EscapeText(sheetName_); break;
+    case 3: Fnc_GetEncodedCellText(sheet_.range("A1"), text); break;
+    case 4: text = Fnc_EscapeText(s_.S_Table_TitleTxt); break;
+    default: return {};
+  }
+  if (trimBlanks(text).empty()) return {};
+  std::string spaced;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == ' ') {
+      spaced += "&nbsp;";
+    } else if (text.compare(i, 3, "\u3000") == 0) {
+      spaced += "&nbsp;";
+      i += 2;
+    } else {
+      spaced += text[i];
+    }
+  }
+  return spaced;
+}
+
+std::string SheetConverter::positionedLine(std::int16_t position, const FontDescriptor& font,
+                                           const std::string& text) {
+  FontTagAttr attr;
+  Fnc_FontToAttr(font, attr);
+  std::string classAttr, shown = text;
+  if (s_.CssFONT)
+    classAttr = Fnc_GetClassAttribute(fonts_, attr, s_.CssFontName);
+  else
+    shown = Fnc_FontTag(w_, attr, text, w_.font);
+  const std::string* word = nullptr;
+  switch (position) {
+    case 0: case 1: word = &w_.left; break;
+    case 2: case 3: word = &w_.right; break;
+    case 4: case 5: word = &w_.center; break;
+    default: return shown;
+  }
+  return "<" + w_.div + classAttr + " " + w_.align + "=\"" + *word + "\">" + shown + "</" + w_.div + ">";
+}
+
+void SheetConverter::writeTitleLine(TextStream& out, bool above) {
+  if (s_.I_Table_Title == 0 || (s_.I_Table_TitleAlign % 2 == 0) != above) return;
+  const std::string text = titleText();
+  if (text.empty()) return;
+  require(out.writeLine(positionedLine(s_.I_Table_TitleAlign, s_.O_Table_TitleFont, text)), "write failed");
+}
+
+void SheetConverter::writeDateLine(TextStream& out, bool above) {
+  if (s_.S_Table_DateFormat.empty() || (s_.I_Table_DateAlign % 2 == 0) != above) return;
+  const std::string& format =
+      s_.S_Table_DateFormat == "(フォーマット指定)" ? s_.S_Table_DateFormatTxt : s_.S_Table_DateFormat;
+  std::string text = formatDateLine(format, env_.clock());
+  if (above) text = Fnc_EscapeText(text);
+  require(out.writeLine(positionedLine(s_.I_Table_DateAlign, s_.O_Table_DateFont, text)), "write failed");
+}
+
+// ---- rows and cells ---------------------------------------------------------------------
+
+void SheetConverter::progress(std::int32_t row, std::uint32_t column) {
+  ui_.showProgress("[" + sheetName_ + "] ワークシートを変換しています(" + std::to_string(row) + "/" +
+                   std::to_string(rangeRows_) + "-" + std::to_string(column) + "/" +
+                   std::to_string(tableColumns_) + ")...");
+}
+
+void SheetConverter::checkCancel() {
+  ui_.doEvents();
+  if (ui_.messageResult() == 0) throw Cancelled{};
+}
+
+const FontDescriptor& SheetConverter::headingFont(HeadingFormat format) const {
+  return format == HeadingFormat::MRow ? s_.O_Table_MRowFont : s_.O_Table_MColFont;
+}
+
+void SheetConverter::cellFont(const Range& cell, bool heading, HeadingFormat format, FontTagAttr& font) {
+  if (heading)
+    Fnc_FontToAttr(headingFont(format), font);
+  else if (s_.B_Table_DCellFont)
+    Fnc_FontToAttr(s_.O_Table_DCellFont, font);
+  else
+    require(Fnc_GetCellFont(cell, font), "the cell's font cannot be read");
+}
+
+void SheetConverter::setWidth(CellTagAttr& attr, std::uint32_t column) {
+  if (widthsWritten_) return;
+  const int kind = s_.I_Table_TblWidthKind;
+  if (kind != 0 && kind != 1 && kind != 3 && kind != 4) return;
+  if (s_.I_Table_TblWidth == 1) {
+    attr.width = std::to_string(widths_[column]);
+  } else if (s_.I_Table_TblWidth == 2) {
+    require(totalWidth_ != 0, "every column has width 0");
+    const auto percent = roundToInt32(static_cast<double>(widths_[column]) / static_cast<double>(totalWidth_) * 100);
+    attr.width = std::to_string(percent.value_or(0)) + "%";
+  }
+}
+
+void SheetConverter::writeCell(std::string& rowText, bool heading, const CellTagAttr& attr,
+                               const FontTagAttr* font, const std::string& text) {
+  std::string extra, shown = text;
+  if (font) {
+    if (s_.CssFONT)
+      extra = Fnc_GetClassAttribute(fonts_, *font, s_.CssFontName);
+    else
+      shown = Fnc_FontTag(w_, *font, text, w_.font);
+  }
+  rowText += indent_;
+  rowText += indent_;
+  rowText += heading ? Fnc_ThTag(w_, attr, extra) : Fnc_TdTag(w_, attr, extra);
+  // Line breaks were turned into tags already; any CR LF left starts a line of its own.
+  std::size_t start = 0;
+  for (std::size_t at; (at = shown.find("\r\n", start)) != std::string::npos; start = at + 2) {
+    rowText.append(shown, start, at - start);
+    rowText += kCrLf;
+    rowText += indent_ + indent_ + indent_ + "<" + w_.br + ">";
+  }
+  rowText.append(shown, start, std::string::npos);
+  rowText += "</";
+  rowText += heading ? w_.th : w_.td;
+  rowText += ">";
+  rowText += kCrLf;
+}
+
+void SheetConverter::finishRow(TextStream& out, std::string& rowText, bool numberRow) {
+  rowText += numberRow ? indent_ : indent_ + indent_;
+  rowText += "</" + w_.tr + ">";
+  require(out.writeLine(rowText), "write failed");
+  if (s_.B_Table_StartColWidth) widthsWritten_ = true;
+}
+
+void SheetConverter::writeDataRow(TextStream& out, std::int32_t row) {
+  std::string rowText = indent_ + "<" + w_.tr + ">" + std::string(kCrLf);
+  bands_.startRow();
+  std::uint32_t shift = 0;
+  for (std::uint32_t c = 1; c <= tableColumns_; ++c) {
+    progress(row, c);
+    bool heading = false;
+    HeadingFormat format = HeadingFormat::MRow;
+    Fnc_IsHeadingCell(s_, heading, format, row, static_cast<std::int32_t>(c));
+    if (!heading) bands_.advance(s_);
+    checkCancel();
+
+    CellTagAttr attr;
+    setWidth(attr, c);
+    if (numberColumn_ != 0 && c == numberColumn_) {
+      if (insertNumberColumn_) shift = 1;
+      const std::string text = rowNumberText(s_, static_cast<std::uint32_t>(row), rowCounter_);
+      attr.align = w_.center;
+      attr.valign = w_.center;
+      FontTagAttr font;
+      bool hasFont = false;
+      if (heading) {
+        if (format == HeadingFormat::MRow ? s_.B_Table_MRowC : s_.B_Table_MColC)
+          attr.bgcolor = format == HeadingFormat::MRow ? s_.S_Table_MRowC : s_.S_Table_MColC;
+        hasFont = Fnc_FontToAttr(headingFont(format), font);
+      } else {
+        attr.bgcolor = dataCellColor(s_, bands_.band);
+        if (s_.B_Table_AutoNoFont) hasFont = Fnc_FontToAttr(s_.O_Table_AutoNoFont, font);
+      }
+      writeCell(rowText, heading, attr, hasFont ? &font : nullptr, text);
+      continue;
+    }
+
+    const Range cell = range_->cells(static_cast<std::uint32_t>(row), c - shift);
+    if (Fnc_GetMergeSpan(cell, attr)) continue;
+    std::string text;
+    require(Fnc_GetCellText(s_, w_, cell, text), "the cell's text cannot be read");
+    Fnc_GetCellAlign(w_, cell, attr);
+    if (heading || s_.I_Table_DCellColor == 0)
+      require(Fnc_GetCellColor(s_, heading, format, attr, cell), "the cell's fill cannot be read");
+    else
+      attr.bgcolor = dataCellColor(s_, bands_.band);
+    for (const CellHyperlink& link : cell.hyperlinks()) {
+      AnchorTagAttr anchor;
+      anchor.name = link.name;
+      anchor.href = link.address + "#" + link.subAddress;
+      text = Fnc_AnchorTag(w_, anchor, text, w_.a);
+    }
+    FontTagAttr font;
+    cellFont(cell, heading, format, font);
+    writeCell(rowText, heading, attr, &font, text);
+  }
+  finishRow(out, rowText, false);
+}
+
+void SheetConverter::writeHeadingRow(TextStream& out, std::int32_t row) {
+  std::string rowText = indent_ + "<" + w_.tr + ">" + std::string(kCrLf);
+  std::uint32_t shift = 0;
+  for (std::uint32_t c = 1; c <= tableColumns_; ++c) {
+    progress(row, c);
+    bool heading = false;
+    HeadingFormat format = HeadingFormat::MRow;
+    Fnc_IsHeadingCell(s_, heading, format, row, static_cast<std::int32_t>(c));
+    checkCancel();
+
+    CellTagAttr attr;
+    setWidth(attr, c);
+    if (numberColumn_ != 0 && c == numberColumn_) {
+      if (insertNumberColumn_) shift = 1;
+      std::int32_t unchanged = rowCounter_;
+      const std::string text = rowNumberText(s_, 1, unchanged);  // the title; the counter stays
+      attr.align = w_.center;
+      attr.valign = w_.center;
+      FontTagAttr font;
+      bool hasFont = false;
+      if (heading) {
+        if (format == HeadingFormat::MRow ? s_.B_Table_MRowC : s_.B_Table_MColC)
+          attr.bgcolor = format == HeadingFormat::MRow ? s_.S_Table_MRowC : s_.S_Table_MColC;
+        hasFont = Fnc_FontToAttr(headingFont(format), font);
+      } else if (s_.B_Table_AutoNoFont) {
+        hasFont = Fnc_FontToAttr(s_.O_Table_AutoNoFont, font);
+      }
+      writeCell(rowText, heading, attr, hasFont ? &font : nullptr, text);
+      continue;
+    }
+
+    const Range cell = range_->cells(static_cast<std::uint32_t>(row), c - shift);
+    if (Fnc_GetMergeSpan(cell, attr)) continue;
+    std::string text;
+    require(Fnc_GetCellText(s_, w_, cell, text), "the cell's text cannot be read");
+    Fnc_GetCellAlign(w_, cell, attr);
+    require(Fnc_GetCellColor(s_, heading, format, attr, cell), "the cell's fill cannot be read");
+    for (const CellHyperlink& link : cell.hyperlinks()) {
+      AnchorTagAttr anchor;
+      anchor.name = link.name;
+      anchor.href = link.address + "#" + link.subAddress;
+      text = Fnc_AnchorTag(w_, anchor, text, w_.a);
+    }
+    FontTagAttr font;
+    cellFont(cell, heading, format, font);
+    writeCell(rowText, heading, attr, &font, text);
+  }
+  finishRow(out, rowText, false);
+}
+
+// Cells of a column-number row are headings exactly when the heading rows are
+// repeated (th then, td otherwise), so the opening and closing tags always
+// agree; as data cells they take the first band colour.
+void SheetConverter::writeNumberRow(TextStream& out) {
+  const bool heading = plan_.repeatHeadings;
+  std::string rowText = indent_ + "<" + w_.tr + ">" + std::string(kCrLf);
+  std::int32_t counter = s_.L_Table_AutoColStartNo;
+  for (std::uint32_t c = 1; c <= tableColumns_; ++c) {
+    ui_.showProgress("[" + sheetName_ + "] ワークシートを変換しています(列の追加:" + std::to_string(c) + "/" +
+                     std::to_string(tableColumns_) + ")...");
+    CellTagAttr attr;
+    setWidth(attr, c);
+    const std::string text = columnNumberText(s_, c, counter);
+    attr.align = w_.center;
+    attr.valign = w_.center;
+    if (plan_.repeatHeadings && s_.B_Table_MColC)
+      attr.bgcolor = s_.S_Table_MColC;
+    else if (plan_.repeatHeadings && s_.B_Table_MRowC)
+      attr.bgcolor = s_.S_Table_MRowC;
+    else if (!heading)
+      attr.bgcolor = dataCellColor(s_, true);
+    FontTagAttr font;
+    bool hasFont = false;
+    if (s_.B_Table_AutoColNoFont)
+      hasFont = Fnc_FontToAttr(s_.O_Table_AutoColNoFont, font);
+    else if (heading)
+      hasFont = Fnc_FontToAttr(headingFont(HeadingFormat::MCol), font);
+    else if (s_.B_Table_AutoNoFont)
+      hasFont = Fnc_FontToAttr(s_.O_Table_AutoNoFont, font);
+    writeCell(rowText, heading, attr, hasFont ? &font : nullptr, text);
+  }
+  finishRow(out, rowText, true);
+}
+
+// ---- the font collection of CSS mode ------------------------------------------------------
+
+void SheetConverter::collectFonts() {
+  ui_.showProgress("[" + sheetName_ + "] フォントの確認中...");
+  checkCancel();
+  fonts_.clear();
+  FontTagAttr font;
+  if (!s_.S_Table_DateFormat.empty() && Fnc_FontToAttr(s_.O_Table_DateFont, font)) fonts_.add(font);
+  if (s_.I_Table_Title != 0 && !titleText().empty() && Fnc_FontToAttr(s_.O_Table_TitleFont, font))
+    fonts_.add(font);
+
+  const auto numberRowFonts = [this] {
+    FontTagAttr f;
+    bool has = false;
+    if (s_.B_Table_AutoColNoFont)
+      has = Fnc_FontToAttr(s_.O_Table_AutoColNoFont, f);
+    else if (plan_.repeatHeadings)
+      has = Fnc_FontToAttr(headingFont(HeadingFormat::MCol), f);
+    else if (s_.B_Table_AutoNoFont)
+      has = Fnc_FontToAttr(s_.O_Table_AutoNoFont, f);
+    if (has) fonts_.add(f);
+  };
+  if (topNumberRowOn(s_)) numberRowFonts();
+
+  const std::int32_t lastRow = plan_.tables.back().lastRow;
+  for (std::int32_t row = 1; row <= lastRow; ++row) {
+    if (row == 1 && topNumberRowOverwrites(s_)) continue;
+    std::uint32_t shift = 0;
+    for (std::uint32_t c = 1; c <= tableColumns_; ++c) {
+      ui_.showProgress("[" + sheetName_ + "] CSS用フォントの確認中(" + std::to_string(row) + "/" +
+                       std::to_string(rangeRows_) + "-" + std::to_string(c) + "/" +
+                       std::to_string(tableColumns_) + ")...");
+      bool heading = false;
+      HeadingFormat format = HeadingFormat::MRow;
+      Fnc_IsHeadingCell(s_, heading, format, row, static_cast<std::int32_t>(c));
+      checkCancel();
+      if (numberColumn_ != 0 && c == numberColumn_) {
+        if (insertNumberColumn_) shift = 1;
+        if (heading ? Fnc_FontToAttr(headingFont(format), font)
+                    : s_.B_Table_AutoNoFont && Fnc_FontToAttr(s_.O_Table_AutoNoFont, font))
+          fonts_.add(font);
+        continue;
+      }
+      const Range cell = range_->cells(static_cast<std::uint32_t>(row), c - shift);
+      CellTagAttr spans;
+      if (Fnc_GetMergeSpan(cell, spans)) continue;
+      // Read the font as the writer will: a cell whose characters differ gets one font first.
+      if (!heading && !s_.B_Table_DCellFont && !Fnc_CheckCellFont(cell)) cell.setValue(cell.value());
+      cellFont(cell, heading, format, font);
+      fonts_.add(font);
+    }
+  }
+  if (bottomNumberRowOn(s_)) numberRowFonts();
+}
+
+}  // namespace
+
+void deleteNumberedPages(const std::string& base, const std::string& extension) {
+  const std::size_t slash = base.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : base.substr(0, slash + 1);
+  const std::string stem = slash == std::string::npos ? base : base.substr(slash + 1);
+  std::vector<std::string> names;
+  long count = 0;
+  if (!Fnc_GetFolderFiles(folder, "", names, count)) return;
+  for (const std::string& name : names) {
+    if (name.size() <= stem.size() + extension.size() + 2 || !name.starts_with(stem + "(") ||
+        !name.ends_with(")" + extension))
+      continue;
+    const std::string_view number =
+        std::string_view(name).substr(stem.size() + 1, name.size() - stem.size() - extension.size() - 2);
+    if (number.find_first_not_of("0123456789") != std::string_view::npos) continue;
+    std::string path;
+    Fnc_BuildPath(folder, name, path);
+    if (!Fnc_DeleteFile(path)) return;
+  }
+}
+
+bool Fnc_ConvertSheet(const ConvertEnvironment& environment, Worksheet& sheet,
+                      const std::string& outputPath, bool& abort, std::string_view indent) {
+  try {
+    SheetConverter(environment, sheet, indent).run(outputPath);
+    return true;
+  } catch (const Cancelled&) {
+    abort = true;
+    return false;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace velmora
