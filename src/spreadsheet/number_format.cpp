@@ -133,6 +133,7 @@ struct Section {
   // Dates.
   bool twelveHour = false;
   bool hasEra = false;
+  bool gannen = false;  // the first year of an era shown as 元
   int subSecondDigits = 0;
 
   bool matches(double v) const {
@@ -336,8 +337,11 @@ bool lexSection(std::string_view s, std::vector<Lexeme>& out, Section& section, 
           const std::string_view symbol = inside.substr(1, dash == std::string_view::npos ? inside.npos : dash - 1);
           if (!symbol.empty()) literal(symbol);
           if (dash != std::string_view::npos) {
-            const SystemFormat f = systemFormatOf(inside.substr(dash + 1));
+            const std::string_view locale = inside.substr(dash + 1);
+            const SystemFormat f = systemFormatOf(locale);
             if (f != SystemFormat::None) system = f;
+            for (std::size_t k = 0; k < locale.size(); ++k)
+              section.gannen = section.gannen || startsWithIgnoreCase(locale, k, "gannen");
           }
         } else if (inside[0] == '<' || inside[0] == '>' || inside[0] == '=') {
           if (!parseCondition(inside, section)) return false;
@@ -407,7 +411,7 @@ bool lexSection(std::string_view s, std::vector<Lexeme>& out, Section& section, 
       }
     }
     if (lower == 'y' || lower == 'm' || lower == 'd' || lower == 'h' || lower == 's' || lower == 'g' ||
-        lower == 'e' || lower == 'a') {
+        lower == 'e' || lower == 'r' || lower == 'a') {
       std::size_t end = i;
       while (end < s.size() && lowerAscii(s[end]) == lower) ++end;
       if (lower == 'a' && end - i < 3) {  // only aaa and aaaa are weekdays
@@ -675,6 +679,11 @@ class SectionBuilder {
         token(n == 1 ? TokenKind::EraYear : TokenKind::EraYear2);
         section_.hasEra = true;
         break;
+      case 'r':  // r is ee; rr is gggee
+        if (n >= 2) token(TokenKind::Era3);
+        token(TokenKind::EraYear2);
+        section_.hasEra = true;
+        break;
       default: literal(l.text); break;
     }
   }
@@ -860,7 +869,11 @@ class Renderer {
     }
 
     char integerDigits[400];
-    const int integerLength = std::min(d.integerDigitCount(), static_cast<int>(sizeof integerDigits));
+    if (d.integerDigitCount() > static_cast<int>(sizeof integerDigits)) {  // only with absurd scaling
+      numfmt::appendGeneral(out_, magnitude);
+      return;
+    }
+    const int integerLength = d.integerDigitCount();
     for (int i = 0; i < integerLength; ++i) integerDigits[i] = d.integerDigit(i);
     RightAligned integer(integerDigits, integerLength, s.intTypes, s.grouping);
 
@@ -959,8 +972,11 @@ class Renderer {
         case TokenKind::Era1: if (era.index >= 0) out_ += kEraLetter[std::min(era.index, 4)]; break;
         case TokenKind::Era2: if (era.index >= 0) out_ += kEraKanji[std::min(era.index, 4)]; break;
         case TokenKind::Era3: if (era.index >= 0) out_ += kEraName[std::min(era.index, 4)]; break;
-        case TokenKind::EraYear: appendNumber(out_, static_cast<std::uint64_t>(era.year)); break;
-        case TokenKind::EraYear2: appendNumber(out_, static_cast<std::uint64_t>(era.year), 2); break;
+        case TokenKind::EraYear:
+        case TokenKind::EraYear2:
+          if (s.gannen && era.index >= 0 && era.year == 1) out_ += "元";
+          else appendNumber(out_, static_cast<std::uint64_t>(era.year), t.kind == TokenKind::EraYear2 ? 2 : 0);
+          break;
         default: break;
       }
     }
@@ -999,6 +1015,10 @@ class Renderer {
 
   void fractionSection(const Section& s, double magnitude) {
     const double x = s.scale == 0 ? magnitude : magnitude * std::pow(10.0, s.scale);
+    if (!std::isfinite(x)) {
+      numfmt::appendGeneral(out_, magnitude);
+      return;
+    }
     const bool hasWhole = !s.intTypes.empty();
     double whole = hasWhole ? std::floor(x) : 0;
     const double part = x - whole;
@@ -1218,12 +1238,10 @@ std::string NumberFormat::format(const CellValue& value, bool date1904) const {
     case SectionType::Empty:
       break;
     case SectionType::Number:
-      out.reserve(24);
       if (minus) out += '-';
       renderer.numberSection(*section, magnitude);
       break;
     case SectionType::Date:
-      out.reserve(24);
       // A negative date is no date, whichever section it went to.
       if (!renderer.dateSection(*section, v, date1904)) {
         out.clear();
