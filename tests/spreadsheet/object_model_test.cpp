@@ -159,7 +159,7 @@ TEST_F(ObjectModel, CellFormats) {
     format_set_num_format(thousands, "#,##0");
     worksheet_write_number(sheet, 1, 0, 1234, thousands);
     worksheet_write_string(sheet, 1, 1, "a<b & \"c\"\\é", nullptr);
-    worksheet_write_formula_num(sheet, 1, 2, "=1/0", 0);
+    worksheet_write_formula_num(sheet, 1, 2, "=1/0", nullptr, 0);
   });
   Worksheet& sheet = book.sheet("S");
   const Range styled = sheet.range("A1");

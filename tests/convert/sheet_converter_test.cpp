@@ -1,0 +1,349 @@
+// Whole sheets through the converter: workbooks written by libxlsxwriter,
+// pages compared with the bytes they must hold.
+
+#include "convert/sheet_converter.h"
+
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+
+#include <cstdlib>
+#include <functional>
+#include <regex>
+
+#include "convert/conversion_range.h"
+#include "html/code_page.h"
+#include "settings/settings_file.h"
+#include "spreadsheet/workbook.h"
+#include "spreadsheet/worksheet.h"
+#include "support/scratch_folder.h"
+#include "support/scripted_ui.h"
+
+namespace velmora {
+namespace {
+
+using testing::readBytes;
+
+class SheetConverter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Fnc_LoadSettings(settings, folder.at("defaults.ini"), nullptr));
+    temp = folder.folder("tmp");
+    setenv("TMPDIR", temp.c_str(), 1);
+  }
+  void TearDown() override { unsetenv("TMPDIR"); }
+
+  // Writes a one-sheet workbook named "Sheet1" through `fill`.
+  void book(const std::function<void(lxw_workbook*, lxw_worksheet*)>& fill) {
+    const std::string path = folder.at("book.xlsx");
+    lxw_workbook* b = workbook_new(path.c_str());
+    fill(b, workbook_add_worksheet(b, "Sheet1"));
+    ASSERT_EQ(workbook_close(b), LXW_NO_ERROR);
+    workbook = application.openWorkbook(path);
+  }
+  // A sheet of `rows` rows: column A holds the row number.
+  void numberedRows(int rows, int columns = 1) {
+    book([&](lxw_workbook*, lxw_worksheet* sheet) {
+      for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+          worksheet_write_number(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), r + 1, nullptr);
+    });
+  }
+  bool convert(const std::string& name = "out.htm") {
+    Fnc_SetHtmlWords(words, settings.TagString);
+    ConvertEnvironment environment{settings, words, ui, [] { return LocalDateTime{2024, 5, 7, 9, 5, 3}; }};
+    output = folder.at(name);
+    return Fnc_ConvertSheet(environment, workbook->sheet("Sheet1"), output, abort, "  ");
+  }
+  std::string page(const std::string& name = "out.htm") { return ansiToUtf8(readBytes(folder.at(name))); }
+
+  // The texts of the cells, row by row, tags stripped.
+  static std::vector<std::vector<std::string>> cells(const std::string& html) {
+    std::vector<std::vector<std::string>> rows;
+    static const std::regex row("<tr>([\\s\\S]*?)</tr>", std::regex::icase);
+    static const std::regex cell("<t[dh][^>]*>([\\s\\S]*?)</t[dh]>", std::regex::icase);
+    static const std::regex tag("<[^>]*>");
+    for (auto r = std::sregex_iterator(html.begin(), html.end(), row); r != std::sregex_iterator(); ++r) {
+      const std::string inner = (*r)[1];
+      std::vector<std::string> texts;
+      for (auto c = std::sregex_iterator(inner.begin(), inner.end(), cell); c != std::sregex_iterator(); ++c)
+        texts.push_back(std::regex_replace(std::string((*c)[1]), tag, ""));
+      rows.push_back(texts);
+    }
+    return rows;
+  }
+  static std::vector<std::string> firstColumn(const std::string& html) {
+    std::vector<std::string> column;
+    for (const auto& row : cells(html)) column.push_back(row.empty() ? "(none)" : row.front());
+    return column;
+  }
+  static std::vector<std::string> sequence(int from, int to) {
+    std::vector<std::string> list;
+    for (int i = from; i <= to; ++i) list.push_back(std::to_string(i));
+    return list;
+  }
+
+  velmora::testing::ScratchFolder folder;
+  velmora::testing::ScriptedUi ui;
+  ConversionSettings settings;
+  HtmlWords words;
+  Application application;
+  std::unique_ptr<Workbook> workbook;
+  std::string temp, output;
+  bool abort = false;
+};
+
+TEST_F(SheetConverter, DefaultPageByteForByte) {
+  book([](lxw_workbook* b, lxw_worksheet* sheet) {
+    lxw_format* gothic = workbook_add_format(b);
+    format_set_font_name(gothic, "ＭＳ Ｐゴシック");
+    format_set_font_color(gothic, LXW_COLOR_BLACK);
+    worksheet_write_string(sheet, 0, 0, "名前", gothic);
+    worksheet_write_string(sheet, 0, 1, "点数", gothic);
+    worksheet_write_string(sheet, 1, 0, "田中", gothic);
+    worksheet_write_number(sheet, 1, 1, 80, gothic);
+  });
+  ASSERT_TRUE(convert());
+  const std::string cell = "    <td valign=\"bottom\"><font color=\"#000000\" face=\"ＭＳ Ｐゴシック\" size=\"3\">";
+  const std::string expected =
+      "<html>\r\n\r\n<head>\r\n"
+      "<meta http-equiv=\"Content-type\" content=\"text/html; charset=shift_jis\">\r\n"
+      "<title>Sheet1</title>\r\n</head>\r\n\r\n<body>\r\n"
+      "<table border=\"1\" bordercolor=\"Black\" cellspacing=\"1\">\r\n"
+      "  <tr>\r\n" + cell + "名前</font></td>\r\n" + cell + "点数</font></td>\r\n    </tr>\r\n"
+      "  <tr>\r\n" + cell + "田中</font></td>\r\n" + cell + "80</font></td>\r\n    </tr>\r\n"
+      "\r\n</table>\r\n</body></html>\r\n";
+  EXPECT_EQ(readBytes(output), utf8ToAnsi(expected));
+  EXPECT_TRUE(std::filesystem::is_empty(temp));  // the temporary file is gone
+  EXPECT_EQ(ui.texts.back(), "[Sheet1] ワークシートを変換しています(2/2-2/2)...");
+}
+
+TEST_F(SheetConverter, CssClassesAndUpperCaseTags) {
+  book([](lxw_workbook* b, lxw_worksheet* sheet) {
+    lxw_format* gothic = workbook_add_format(b);
+    format_set_font_name(gothic, "ＭＳ Ｐゴシック");
+    lxw_format* bold = workbook_add_format(b);
+    format_set_font_name(bold, "ＭＳ Ｐゴシック");
+    format_set_bold(bold);
+    worksheet_write_string(sheet, 0, 0, "a", gothic);
+    worksheet_write_string(sheet, 0, 1, "b", bold);
+    worksheet_write_string(sheet, 1, 0, "c", gothic);
+  });
+  settings.CssFONT = true;
+  ASSERT_TRUE(convert());
+  const std::string html = page();
+  EXPECT_NE(html.find("<style>\r\n<!--\r\n.font0\r\n  {color:#000000;\r\n  font-family:\"ＭＳ Ｐゴシック\";\r\n"
+                      "  font-size:small}\r\n.font1\r\n"),
+            std::string::npos);
+  EXPECT_NE(html.find("font-weight:bold}"), std::string::npos);
+  EXPECT_NE(html.find("    <td Class=font0 valign=\"bottom\">a</td>\r\n"), std::string::npos);
+  EXPECT_NE(html.find("    <td Class=font1 valign=\"bottom\">b</td>\r\n"), std::string::npos);
+  EXPECT_NE(html.find("    <td Class=font0 valign=\"bottom\">c</td>\r\n"), std::string::npos);
+  EXPECT_EQ(html.find("<font"), std::string::npos);
+
+  settings.TagString = true;
+  settings.CssFontName = "cls";
+  ASSERT_TRUE(convert());
+  const std::string upper = page();
+  EXPECT_EQ(upper.rfind("<HTML>\r\n\r\n<HEAD>\r\n<META HTTP-EQUIV=\"Content-type\" "
+                        "CONTENT=\"text/html; CHARSET=SHIFT_JIS\">\r\n<TITLE>Sheet1</TITLE>\r\n<STYLE>",
+                        0),
+            0u);
+  EXPECT_NE(upper.find("<TD Class=cls0 VALIGN=\"BOTTOM\">a</TD>"), std::string::npos);
+  EXPECT_NE(upper.find("</BODY></HTML>\r\n"), std::string::npos);
+}
+
+TEST_F(SheetConverter, SplitsIntoNumberedPages) {
+  numberedRows(100);
+  settings.B_Table_RowMaxSelect = true;
+  settings.I_Table_RowMaxSelect = 40;
+  ASSERT_TRUE(convert("book_Sheet1.htm"));
+  EXPECT_FALSE(std::filesystem::exists(folder.at("book_Sheet1.htm")));
+  EXPECT_EQ(firstColumn(page("book_Sheet1(1).htm")), sequence(1, 40));
+  EXPECT_EQ(firstColumn(page("book_Sheet1(2).htm")), sequence(41, 80));
+  EXPECT_EQ(firstColumn(page("book_Sheet1(3).htm")), sequence(81, 100));
+
+  settings.B_Table_RowMaxLastCell = true;  // the last table is padded with the rows below
+  ASSERT_TRUE(convert("book_Sheet1.htm"));
+  const auto padded = firstColumn(page("book_Sheet1(3).htm"));
+  ASSERT_EQ(padded.size(), 40u);
+  EXPECT_EQ(padded[19], "100");
+  EXPECT_EQ(padded[20], "&nbsp;");
+
+  settings.B_Table_RowMaxLastCell = false;
+  settings.I_Table_MRowKind = 2;  // two heading rows, repeated on later tables
+  settings.I_Table_MRowCount = 2;
+  ASSERT_TRUE(convert("book_Sheet1.htm"));
+  auto second = sequence(41, 78);
+  second.insert(second.begin(), {"1", "2"});
+  EXPECT_EQ(firstColumn(page("book_Sheet1(2).htm")), second);
+  EXPECT_NE(page("book_Sheet1(2).htm").find("<th valign=\"bottom\">"), std::string::npos);
+  auto third = sequence(79, 100);
+  third.insert(third.begin(), {"1", "2"});
+  EXPECT_EQ(firstColumn(page("book_Sheet1(3).htm")), third);
+
+  // One table again: the numbered pages of the earlier run go, a user's own file stays.
+  testing::writeBytes(folder.at("book_Sheet1(old).htm"), "mine");
+  settings.B_Table_RowMaxSelect = false;
+  ASSERT_TRUE(convert("book_Sheet1.htm"));
+  EXPECT_TRUE(std::filesystem::exists(folder.at("book_Sheet1.htm")));
+  for (const char* gone : {"book_Sheet1(1).htm", "book_Sheet1(2).htm", "book_Sheet1(3).htm"})
+    EXPECT_FALSE(std::filesystem::exists(folder.at(gone))) << gone;
+  EXPECT_EQ(readBytes(folder.at("book_Sheet1(old).htm")), "mine");
+}
+
+TEST_F(SheetConverter, NumberColumnAndNumberRows) {
+  numberedRows(4, 2);
+  settings.B_Table_AutoNo = true;           // row numbers inserted in front
+  settings.B_Table_AutoColNo = true;        // column numbers at top and bottom
+  settings.I_Table_AutoColNo = 2;
+  settings.S_Table_AutoNoBeforeStr = "<";
+  ASSERT_TRUE(convert());
+  const auto rows = cells(page());
+  ASSERT_EQ(rows.size(), 6u);
+  const std::vector<std::string> numberRow = {"№", "1", "2"};
+  EXPECT_EQ(rows[0], numberRow);
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"№", "1", "1"}));
+  EXPECT_EQ(rows[2], (std::vector<std::string>{"&lt;1", "2", "2"}));
+  EXPECT_EQ(rows[4], (std::vector<std::string>{"&lt;3", "4", "4"}));
+  EXPECT_EQ(rows[5], numberRow);
+  EXPECT_NE(page().find("<td align=\"center\" valign=\"center\">&lt;1</td>"), std::string::npos);
+
+  settings.I_Table_AutoNoKind = 1;  // overwrite the first column
+  settings.I_Table_AutoColNo = 0;
+  settings.I_Table_AutoColNoKind = 1;  // the number row replaces row 1
+  ASSERT_TRUE(convert());
+  const auto overwritten = cells(page());
+  ASSERT_EQ(overwritten.size(), 4u);
+  EXPECT_EQ(overwritten[0], (std::vector<std::string>{"№", "1"}));
+  EXPECT_EQ(overwritten[1], (std::vector<std::string>{"&lt;1", "2"}));
+}
+
+TEST_F(SheetConverter, CancelKeepsFinishedPagesOnly) {
+  numberedRows(100);
+  settings.B_Table_RowMaxSelect = true;
+  settings.I_Table_RowMaxSelect = 40;
+  ui.cancelAtText = 50;  // in the second table
+  EXPECT_FALSE(convert("p.htm"));
+  EXPECT_TRUE(abort);
+  EXPECT_TRUE(std::filesystem::exists(folder.at("p(1).htm")));
+  EXPECT_FALSE(std::filesystem::exists(folder.at("p(2).htm")));
+  EXPECT_TRUE(std::filesystem::is_empty(temp));
+}
+
+TEST_F(SheetConverter, WidthsMergesLinksAndBands) {
+  book([](lxw_workbook*, lxw_worksheet* sheet) {
+    worksheet_set_column(sheet, 0, 1, 8.43, nullptr);  // 64 px
+    worksheet_set_column(sheet, 2, 2, 17.57, nullptr);  // 128 px
+    worksheet_merge_range(sheet, 0, 0, 1, 0, "m", nullptr);
+    worksheet_write_string(sheet, 0, 1, "b", nullptr);
+    worksheet_write_url(sheet, 0, 2, "https://example.com/", nullptr);
+    for (lxw_row_t r = 1; r < 4; ++r) worksheet_write_number(sheet, r, 1, r, nullptr);
+  });
+  settings.I_Table_TblWidth = 2;
+  settings.I_Table_TblWidthKind = 1;
+  settings.I_Table_DCellColor = 2;
+  settings.I_Table_DCellRow = 1;
+  settings.S_Table_DCellColor2 = "Silver";
+  ASSERT_TRUE(convert());
+  const std::string html = page();
+  EXPECT_NE(html.find("<table border=\"1\" bordercolor=\"Black\" cellspacing=\"1\" width=\"100%\">"),
+            std::string::npos);
+  EXPECT_NE(html.find("<td bgcolor=\"White\" rowspan=\"2\" valign=\"bottom\" width=\"25%\">"), std::string::npos);
+  EXPECT_NE(html.find("width=\"50%\"><u><font color=\"#0000FF\" face=\"Calibri\" size=\"3\">"
+                      "<a name=\"https://example.com/\" href=\"https://example.com/#\">https://example.com/</a>"
+                      "</font></u></td>"),
+            std::string::npos);
+  EXPECT_EQ(std::count(html.begin(), html.end(), '%'), 4);  // the table and the first row only
+  const auto rows = cells(html);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[1].size(), 2u);  // A2 is covered by the merge
+  EXPECT_NE(html.find("<td bgcolor=\"Silver\" valign=\"bottom\"><font color=\"#000000\" face=\"Calibri\" "
+                      "size=\"3\">1</font>"),
+            std::string::npos);
+
+  // Split after one row: the first table keeps the whole span, the second
+  // table's row 2 has no first cell.
+  settings.B_Table_RowMaxSelect = true;
+  settings.I_Table_RowMaxSelect = 1;
+  ASSERT_TRUE(convert());
+  EXPECT_NE(page("out(1).htm").find("rowspan=\"2\""), std::string::npos);
+  EXPECT_EQ(cells(page("out(2).htm"))[0].size(), 2u);
+}
+
+TEST_F(SheetConverter, TitleAndDateLines) {
+  numberedRows(1);
+  settings.I_Table_Title = 4;
+  settings.S_Table_TitleTxt = "株式会社\u3000東京";
+  settings.I_Table_TitleAlign = 5;
+  settings.S_Table_DateFormat = "(フォーマット指定)";
+  settings.I_Table_DateAlign = 0;
+  ASSERT_TRUE(convert());
+  const std::string html = page();
+  EXPECT_NE(html.find("<body>\r\n<div align=\"left\">2024年5月7日(火)&nbsp;9時5分&nbsp;更新</div>\r\n<table"),
+            std::string::npos);
+  EXPECT_NE(html.find("</table>\r\n<div align=\"center\">株式会社&nbsp;東京</div>\r\n</body>"),
+            std::string::npos);
+}
+
+TEST_F(SheetConverter, ValueRangeTrimming) {
+  book([](lxw_workbook* b, lxw_worksheet* sheet) {
+    lxw_format* fill = workbook_add_format(b);
+    format_set_bg_color(fill, 0xFFFF00);
+    worksheet_write_blank(sheet, 29, 9, fill);  // J30: formatting widens the used range
+    for (lxw_row_t r = 0; r < 11; ++r)
+      for (lxw_col_t c = 0; c < 4; ++c) worksheet_write_number(sheet, r, c, 1, nullptr);
+    worksheet_write_string(sheet, 0, 4, "only row 1", nullptr);  // column E
+    worksheet_write_string(sheet, 11, 0, "   ", nullptr);         // A12: blanks only
+  });
+  Worksheet& sheet = workbook->sheet("Sheet1");
+  EXPECT_EQ(sheet.usedRange().address(), "$A$1:$J$30");
+  EXPECT_EQ(Fnc_GetValueRangeAddress("$A$1:$J$30", sheet), "$A$1:$D$11");
+  EXPECT_EQ(Fnc_GetValueRangeAddress("nonsense", sheet), "nonsense");
+}
+
+TEST_F(SheetConverter, ValueRangeKeepsBorderedRows) {
+  book([](lxw_workbook* b, lxw_worksheet* sheet) {
+    lxw_format* fill = workbook_add_format(b);
+    format_set_bg_color(fill, 0xFFFF00);
+    worksheet_write_blank(sheet, 29, 9, fill);
+    lxw_format* box = workbook_add_format(b);
+    format_set_border(box, LXW_BORDER_THIN);
+    for (lxw_row_t r = 0; r < 15; ++r)
+      for (lxw_col_t c = 0; c < 4; ++c) {
+        if (r < 12)
+          worksheet_write_number(sheet, r, c, 1, box);
+        else
+          worksheet_write_blank(sheet, r, c, box);
+      }
+  });
+  EXPECT_EQ(Fnc_GetValueRangeAddress("$A$1:$J$30", workbook->sheet("Sheet1")), "$A$1:$D$15");
+}
+
+TEST(ConversionRange, ColumnLettersAndSizes) {
+  struct Case { const char* value; std::int16_t mode; AlphabetNumber expected; };
+  const Case cases[] = {
+      {"1", 1, std::string("A")},   {"26", 1, std::string("Z")},   {"27", 1, std::string("AA")},
+      {"52", 1, std::string("AZ")}, {"702", 1, std::string("ZZ")}, {"703", 1, std::string("AAA")},
+      {"0", 1, std::string()},      {"ab", 2, 28},                 {"Ａ", 2, 1},
+      {"ＡＢ", 2, 28},              {"A1", 2, std::string()},      {"3", 0, std::string("C")},
+      {"C", 0, 3},                  {"x", 1, std::string()},       {"12", 2, std::string()},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Fnc_AlphabetNumber(c.value, c.mode), c.expected) << c.value;
+
+  std::int32_t columns = -1, rows = -1;
+  EXPECT_TRUE(Fnc_GetRangeSize("B2:D10", columns, rows));
+  EXPECT_EQ(columns, 3);
+  EXPECT_EQ(rows, 9);
+  EXPECT_TRUE(Fnc_GetRangeSize("AA1:AB1", columns, rows));
+  EXPECT_EQ(columns, 2);
+  EXPECT_EQ(rows, 1);
+  EXPECT_FALSE(Fnc_GetRangeSize("A1", columns, rows));
+  EXPECT_EQ(columns + rows, 0);
+
+  EXPECT_TRUE(Fnc_IsRangeText("$a$1:$d$4"));
+  EXPECT_FALSE(Fnc_IsRangeText("ABC"));
+  EXPECT_FALSE(Fnc_IsRangeText(""));
+}
+
+}  // namespace
+}  // namespace velmora

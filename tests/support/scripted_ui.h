@@ -1,0 +1,51 @@
+#pragma once
+// A user interface for tests: records what the run shows and clicks
+// "キャンセル" when told to.
+
+#include <string>
+#include <vector>
+
+#include "convert/user_interface.h"
+
+namespace velmora::testing {
+
+class ScriptedUi : public UserInterface {
+ public:
+  void showMessage(std::optional<MessageKind> kind, std::optional<std::string> newCaption,
+                   std::optional<std::string> text, std::optional<bool> modal) override {
+    if (kind) lastKind = *kind;
+    if (newCaption) caption = *newCaption;
+    if (text) {
+      texts.push_back(*text);
+      if (cancelAtText > 0 && static_cast<int>(texts.size()) == cancelAtText) result = 0;
+    }
+    if (modal && *modal) result = modalAnswer;
+  }
+  void closeMessage() override { ++closes; }
+  int messageResult() const override { return result; }
+  int msgBox(const std::string& prompt, long, int defaultAnswer) override {
+    boxes.push_back(prompt);
+    return commandLine ? defaultAnswer : boxAnswer;
+  }
+  bool commandLineMode() const override { return commandLine; }
+  void doEvents() override { ++events; }
+  void enableMainWindow(bool enabled) override { mainWindowEnabled = enabled; }
+
+  // Script.
+  int cancelAtText = 0;  // click "キャンセル" when this many texts were shown
+  int modalAnswer = 0;
+  int boxAnswer = 1;
+  bool commandLine = false;
+
+  // Record.
+  std::vector<std::string> texts;
+  std::vector<std::string> boxes;
+  std::string caption;
+  MessageKind lastKind = MessageKind::Progress;
+  int result = -1;
+  int closes = 0;
+  long events = 0;
+  bool mainWindowEnabled = true;
+};
+
+}  // namespace velmora::testing
