@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the benchmarks and prints the read figures for 200,000 and
-# 2,000,000 cells next to the XML floor.
+# Builds the benchmarks and prints, for 200,000 and 2,000,000 cells, the XML
+# floor, the read figures and the conversion figures (plain and CSS).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh build
@@ -12,4 +12,6 @@ for cells in 200000 2000000; do
   echo "== $cells cells ($(du -h "$book" | cut -f1))"
   build/xml_floor "$book"
   build/read_bench "$book"
+  build/convert_bench "$book" "$out/page-$cells.htm"
+  build/convert_bench "$book" "$out/page-$cells-css.htm" --css
 done

@@ -1,0 +1,66 @@
+// Converts the first worksheet of a workbook with the default settings (or
+// with CSS classes) and prints the time, cells per second and peak memory.
+//
+//   convert_bench WORKBOOK OUTPUT.htm [--css]
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "convert/sheet_converter.h"
+#include "settings/settings_file.h"
+#include "spreadsheet/workbook.h"
+#include "spreadsheet/worksheet.h"
+
+namespace {
+
+// The window is not part of what is measured: progress texts are built and dropped.
+class QuietUi : public velmora::UserInterface {
+ public:
+  void showMessage(std::optional<velmora::MessageKind>, std::optional<std::string>,
+                   std::optional<std::string>, std::optional<bool>) override {}
+  void closeMessage() override {}
+  int messageResult() const override { return -1; }
+  int msgBox(const std::string&, long, int defaultAnswer) override { return defaultAnswer; }
+  bool commandLineMode() const override { return true; }
+  void doEvents() override {}
+  void enableMainWindow(bool) override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3 || argc > 4) {
+    std::fprintf(stderr, "usage: convert_bench WORKBOOK OUTPUT.htm [--css]\n");
+    return 2;
+  }
+  velmora::ConversionSettings settings;
+  const std::string ini = std::string(argv[2]) + ".settings.ini";
+  std::filesystem::remove(ini);
+  velmora::Fnc_LoadSettings(settings, ini, nullptr);
+  std::filesystem::remove(ini);
+  settings.CssFONT = argc == 4 && std::string(argv[3]) == "--css";
+  velmora::HtmlWords words;
+  velmora::Fnc_SetHtmlWords(words, settings.TagString);
+  QuietUi ui;
+  const velmora::ConvertEnvironment environment{settings, words, ui};
+
+  const auto start = std::chrono::steady_clock::now();
+  velmora::Application application;
+  auto book = application.openWorkbook(argv[1]);
+  velmora::Worksheet& sheet = *book->worksheets().front();
+  const velmora::Range used = sheet.usedRange();
+  const double cells = static_cast<double>(used.rowsCount()) * used.columnsCount();
+  bool abort = false;
+  const bool ok = velmora::Fnc_ConvertSheet(environment, sheet, argv[2], abort, "  ");
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("convert%s: %.0f cells in %.3f s, %.0f cells/s, peak %.1f MiB, page %.1f MiB%s\n",
+              settings.CssFONT ? " (CSS)" : "", cells, seconds, cells / seconds, usage.ru_maxrss / 1024.0,
+              std::filesystem::file_size(argv[2]) / 1048576.0, ok ? "" : " FAILED");
+  return ok ? 0 : 1;
+}
