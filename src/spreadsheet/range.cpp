@@ -262,21 +262,7 @@ Range Range::mergeArea() const {
                                                 rect_.firstColumn}));
 }
 
-CellFont Range::font() const {
-  Workbook& book = sheet_->workbook();
-  const Styles& styles = book.info().styles;
-  const std::uint32_t style = sheet_->styleAt(rect_.firstRow, rect_.firstColumn);
-  const FontStyle& cellFont = book.font(style);
-
-  const CellRecord* cell = sheet_->findCell(rect_.firstRow, rect_.firstColumn);
-  const std::vector<TextRun>* runs = cell ? sheet_->runsOf(*cell) : nullptr;
-  std::vector<const FontStyle*> fonts;
-  if (runs && !runs->empty()) {
-    for (const TextRun& run : *runs) fonts.push_back(run.font ? &*run.font : &cellFont);
-  } else {
-    fonts.push_back(&cellFont);
-  }
-
+CellFont mergeFonts(const std::vector<const FontStyle*>& fonts, const Styles& styles) {
   CellFont result;
   bool first = true;
   for (const FontStyle* font : fonts) {
@@ -291,6 +277,19 @@ CellFont Range::font() const {
     first = false;
   }
   return result;
+}
+
+CellFont Range::font() const {
+  Workbook& book = sheet_->workbook();
+  const std::uint32_t style = sheet_->styleAt(rect_.firstRow, rect_.firstColumn);
+  const CellRecord* cell = sheet_->findCell(rect_.firstRow, rect_.firstColumn);
+  const std::vector<TextRun>* runs = cell ? sheet_->runsOf(*cell) : nullptr;
+  if (!runs || runs->empty()) return book.resolvedStyle(style).font;
+
+  const FontStyle& cellFont = book.font(style);
+  std::vector<const FontStyle*> fonts;
+  for (const TextRun& run : *runs) fonts.push_back(run.font ? &*run.font : &cellFont);
+  return mergeFonts(fonts, book.info().styles);
 }
 
 int Range::horizontalAlignment() const {
@@ -320,30 +319,14 @@ int Range::verticalAlignment() const {
   return xl::Bottom;
 }
 
-namespace {
-
-// The fill's colour number, or nullopt when the cell is not filled.
-std::optional<std::int32_t> fillColor(Worksheet& sheet, const CellRect& rect) {
-  Workbook& book = sheet.workbook();
-  const Styles& styles = book.info().styles;
-  const std::uint32_t fillId = book.cellFormat(sheet.styleAt(rect.firstRow, rect.firstColumn)).fillId;
-  if (fillId >= styles.fills.size()) return std::nullopt;
-  const FillStyle& fill = styles.fills[fillId];
-  if (fill.pattern.empty() || fill.pattern == "none") return std::nullopt;
-  // A solid fill shows its foreground colour; a pattern lies on its background colour.
-  const StyleColor& color = fill.pattern == "solid" ? fill.foreground : fill.background;
-  return resolveColor(color, styles).value_or(fill.pattern == "solid" ? 0 : 0xFFFFFF);
-}
-
-}  // namespace
-
 int Range::interiorColorIndex() const {
-  const auto color = fillColor(*sheet_, rect_);
-  if (!color) return xl::None;
-  return nearestColorIndex(*color, sheet_->workbook().info().styles);
+  const auto& resolved = sheet_->workbook().resolvedStyle(sheet_->styleAt(rect_.firstRow, rect_.firstColumn));
+  return resolved.fillColor ? resolved.fillColorIndex : xl::None;
 }
 
-std::int32_t Range::interiorColor() const { return fillColor(*sheet_, rect_).value_or(0xFFFFFF); }
+std::int32_t Range::interiorColor() const {
+  return sheet_->workbook().resolvedStyle(sheet_->styleAt(rect_.firstRow, rect_.firstColumn)).fillColor.value_or(0xFFFFFF);
+}
 
 std::vector<CellHyperlink> Range::hyperlinks() const {
   std::vector<CellHyperlink> links;

@@ -28,6 +28,10 @@ struct CellFont {
   std::optional<std::int32_t> color;
 };
 
+// The font the object model reports for characters in these fonts: each
+// property the fonts share, empty where they differ.
+CellFont mergeFonts(const std::vector<const FontStyle*>& fonts, const Styles& styles);
+
 struct CellHyperlink {
   std::string name;
   std::string address;

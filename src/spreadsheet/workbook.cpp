@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "html/value_text.h"
+#include "spreadsheet/color_resolve.h"
 #include "spreadsheet/column_width.h"
 #include "spreadsheet/worksheet.h"
 
@@ -17,6 +18,7 @@ Workbook::Workbook(std::string path, std::unique_ptr<WorkbookReader> reader)
     sheets_.push_back(std::make_unique<Worksheet>(*this, i));
   const Styles& styles = workbookInfo.styles;
   formats_.resize(styles.cellFormats.size());
+  resolved_.resize(styles.cellFormats.size());
   styleHasBorder_.resize(styles.cellFormats.size());
   for (std::size_t i = 0; i < styles.cellFormats.size(); ++i) {
     const std::uint32_t border = styles.cellFormats[i].borderId;
@@ -105,6 +107,32 @@ const NumberFormat& Workbook::numberFormat(std::uint32_t style) {
     formats_[style] = std::make_unique<NumberFormat>(NumberFormat::compile(code));
   }
   return *formats_[style];
+}
+
+const Workbook::ResolvedStyle& Workbook::resolvedStyle(std::uint32_t style) {
+  static const ResolvedStyle kNone;
+  if (style >= resolved_.size()) {
+    if (resolved_.empty()) return kNone;
+    style = 0;
+  }
+  if (!resolved_[style]) {
+    const Styles& styles = info().styles;
+    auto entry = std::make_unique<ResolvedStyle>();
+    entry->font = mergeFonts({&font(style)}, styles);
+    const std::uint32_t fillId = cellFormat(style).fillId;
+    if (fillId < styles.fills.size()) {
+      const FillStyle& fill = styles.fills[fillId];
+      if (!fill.pattern.empty() && fill.pattern != "none") {
+        // A solid fill shows its foreground colour; a pattern lies on its background colour.
+        const bool solid = fill.pattern == "solid";
+        entry->fillColor = resolveColor(solid ? fill.foreground : fill.background, styles)
+                               .value_or(solid ? 0 : 0xFFFFFF);
+        entry->fillColorIndex = nearestColorIndex(*entry->fillColor, styles);
+      }
+    }
+    resolved_[style] = std::move(entry);
+  }
+  return *resolved_[style];
 }
 
 std::unique_ptr<Workbook> Application::openWorkbook(const std::string& path) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "spreadsheet/number_format.h"
+#include "spreadsheet/range.h"
 #include "spreadsheet/workbook_data.h"
 
 namespace velmora {
@@ -53,6 +54,15 @@ class Workbook {
   const CellFormat& cellFormat(std::uint32_t style) const;
   const FontStyle& font(std::uint32_t style) const;
   bool styleHasBorder(std::uint32_t style) const;
+  // What a format shows, resolved once per format: its font as the object
+  // model reports it, and its fill (colour number and colour index; no
+  // colour when unfilled).
+  struct ResolvedStyle {
+    CellFont font;
+    std::optional<std::int32_t> fillColor;
+    int fillColorIndex = 0;
+  };
+  const ResolvedStyle& resolvedStyle(std::uint32_t style);
   int defaultDigitWidth() const { return defaultDigitWidth_; }
 
  private:
@@ -62,6 +72,7 @@ class Workbook {
   std::vector<std::unique_ptr<Worksheet>> sheets_;  // one per sheet of the file, any kind
   std::vector<std::unique_ptr<NumberFormat>> formats_;  // by style index, compiled on first use
   std::vector<bool> styleHasBorder_;
+  std::vector<std::unique_ptr<ResolvedStyle>> resolved_;
   int defaultDigitWidth_ = 7;
 };
 

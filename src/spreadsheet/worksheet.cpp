@@ -60,6 +60,7 @@ void Worksheet::dropIndexes() {
   mergeIndex_.reset();
   linkIndex_.reset();
   lastRow_ = 0;
+  lastCell_ = {};
 }
 
 Range Worksheet::usedRange() {
@@ -166,8 +167,11 @@ std::pair<const CellRecord*, const CellRecord*> Worksheet::rowCells(std::uint32_
 }
 
 const CellRecord* Worksheet::findCell(std::uint32_t row, std::uint32_t column) {
+  // A cell's value, text, font and fill are asked one after the other.
+  if (lastCell_.valid && lastCell_.row == row && lastCell_.column == column) return lastCell_.cell;
   const auto [from, to] = rowCells(row, column, column);
-  return from != to ? from : nullptr;
+  lastCell_ = {true, row, column, from != to ? from : nullptr};
+  return lastCell_.cell;
 }
 
 bool Worksheet::hasValue(std::uint32_t row, std::uint32_t column) {

@@ -92,6 +92,11 @@ class Worksheet {
   std::unique_ptr<RectIndex> linkIndex_;
   std::vector<CellRect> linkRects_;
   std::size_t lastRow_ = 0;  // position of the last row looked up: cells are read in order
+  struct CellLookup {
+    bool valid = false;
+    std::uint32_t row = 0, column = 0;
+    const CellRecord* cell = nullptr;
+  } lastCell_;
 };
 
 }  // namespace velmora
