@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 
 #include "spreadsheet/xlsx_shared_strings.h"
 #include "spreadsheet/xlsx_workbook.h"
@@ -586,9 +587,15 @@ std::unique_ptr<SheetData> readXlsxSheet(const XlsxSheetSource& source) {
     malformed(source.part, "a shared string index");
 
   const auto relationships = readRelationships(package, source.part);
-  for (std::size_t i = 0; i < data->hyperlinks.size(); ++i) {
-    const Relationship* target = findRelationship(relationships, handler.hyperlinkIds[i]);
-    if (target != nullptr) data->hyperlinks[i].address = target->target;
+  if (!data->hyperlinks.empty()) {
+    // Sheets with many links have as many relationships: look them up by id.
+    std::unordered_map<std::string_view, const Relationship*> byId;
+    byId.reserve(relationships.size());
+    for (const Relationship& relationship : relationships) byId.emplace(relationship.id, &relationship);
+    for (std::size_t i = 0; i < data->hyperlinks.size(); ++i) {
+      const auto found = byId.find(handler.hyperlinkIds[i]);
+      if (found != byId.end()) data->hyperlinks[i].address = found->second->target;
+    }
   }
   data->shapeCount = countShapes(package, relationships, handler.drawingIds);
   return data;

@@ -1,6 +1,7 @@
 #include "spreadsheet/xlsx_workbook.h"
 
 #include <charconv>
+#include <unordered_map>
 
 #include "spreadsheet/xml_stream.h"
 
@@ -142,8 +143,12 @@ XlsxWorkbookParts readWorkbookParts(XlsxPackage& package) {
   XmlStream::parse(package, parts.workbookPart, handler);
   const auto relationships = readRelationships(package, parts.workbookPart);
 
+  std::unordered_map<std::string_view, const Relationship*> byId;
+  byId.reserve(relationships.size());
+  for (const Relationship& relationship : relationships) byId.emplace(relationship.id, &relationship);
   for (SheetEntry& entry : handler.sheets) {
-    const Relationship* relationship = findRelationship(relationships, entry.relationshipId);
+    const auto found = byId.find(entry.relationshipId);
+    const Relationship* relationship = found != byId.end() ? found->second : nullptr;
     if (relationship == nullptr || relationship->external || !package.has(relationship->target))
       throw WorkbookReadError("the workbook's sheet \"" + entry.name + "\" has no part");
     SheetInfo sheet;

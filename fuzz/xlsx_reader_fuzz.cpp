@@ -1,0 +1,114 @@
+// libFuzzer target for the workbook reader. An input starting with "PK" is a
+// whole package; any other input is split at NUL bytes into the parts of a
+// one-sheet workbook (sheet, shared strings, styles, drawing, comments), so
+// the fuzzer mutates XML rather than deflate streams.
+
+#include <zip.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "spreadsheet/workbook_data.h"
+#include "spreadsheet/xlsx_reader.h"
+
+namespace {
+
+const char* kWorkbook =
+    "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+    "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"C\" sheetId=\"2\" r:id=\"rId2\"/></sheets>"
+    "<definedNames><definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">S!$A$1</definedName></definedNames>"
+    "</workbook>";
+const char* kRoot =
+    "<Relationships><Relationship Id=\"rId1\" Type=\"x/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+const char* kWorkbookRels =
+    "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+    "<Relationship Id=\"rId2\" Type=\"x/chartsheet\" Target=\"chartsheets/sheet1.xml\"/>"
+    "<Relationship Id=\"rId3\" Type=\"x/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+    "<Relationship Id=\"rId4\" Type=\"x/styles\" Target=\"styles.xml\"/>"
+    "<Relationship Id=\"rId5\" Type=\"x/theme\" Target=\"theme/theme1.xml\"/></Relationships>";
+const char* kSheetRels =
+    "<Relationships><Relationship Id=\"rId1\" Type=\"x/drawing\" Target=\"../drawings/drawing1.xml\"/>"
+    "<Relationship Id=\"rId2\" Type=\"x/comments\" Target=\"../comments1.xml\"/>"
+    "<Relationship Id=\"rId3\" Type=\"x/hyperlink\" Target=\"http://a.example/\" TargetMode=\"External\"/>"
+    "</Relationships>";
+
+std::string packageOf(std::string_view input) {
+  std::vector<std::string_view> pieces;
+  while (pieces.size() < 5) {
+    const auto nul = input.find('\0');
+    pieces.push_back(input.substr(0, nul));
+    if (nul == std::string_view::npos) break;
+    input.remove_prefix(nul + 1);
+  }
+  pieces.resize(5);
+  const std::pair<const char*, std::string_view> parts[] = {
+      {"_rels/.rels", kRoot},
+      {"xl/workbook.xml", kWorkbook},
+      {"xl/_rels/workbook.xml.rels", kWorkbookRels},
+      {"xl/worksheets/sheet1.xml", pieces[0]},
+      {"xl/worksheets/_rels/sheet1.xml.rels", kSheetRels},
+      {"xl/chartsheets/sheet1.xml", "<chartsheet/>"},
+      {"xl/sharedStrings.xml", pieces[1]},
+      {"xl/styles.xml", pieces[2]},
+      {"xl/theme/theme1.xml", pieces[2]},
+      {"xl/drawings/drawing1.xml", pieces[3]},
+      {"xl/comments1.xml", pieces[4]},
+  };
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+  zip_source_keep(buffer);
+  zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+  for (const auto& [name, bytes] : parts) {
+    if (bytes.empty()) continue;
+    zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+    const zip_int64_t index = zip_file_add(archive, name, source, 0);
+    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+  }
+  zip_close(archive);
+  std::string out;
+  zip_stat_t stat;
+  if (zip_source_open(buffer) == 0) {
+    if (zip_source_stat(buffer, &stat) == 0) {
+      out.resize(stat.size);
+      zip_source_read(buffer, out.data(), out.size());
+    }
+    zip_source_close(buffer);
+  }
+  zip_source_free(buffer);
+  zip_error_fini(&error);
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string input(reinterpret_cast<const char*>(data), size);
+  if (input.rfind("PK", 0) != 0) input = packageOf(input);
+  try {
+    auto reader = velmora::openXlsxBuffer(std::move(input));
+    const velmora::WorkbookInfo& info = reader->info();
+    const velmora::SharedStrings& strings = reader->sharedStrings();
+    for (std::size_t i = 0; i < strings.size(); ++i) (void)strings.at(i);
+    for (std::size_t i = 0; i < info.sheets.size(); ++i) {
+      reader->probeSheet(i);
+      auto sheet = reader->readSheet(i);
+      // What the object model relies on: indices that stay inside the tables.
+      for (const velmora::CellRecord& cell : sheet->cells) {
+        if (cell.style >= info.styles.cellFormats.size()) __builtin_trap();
+        if (cell.type == velmora::CellType::Text) {
+          const std::size_t limit = (cell.flags & velmora::CellRecord::kLocalText) ? sheet->localText.size()
+                                                                                   : strings.size();
+          if (cell.text >= limit) __builtin_trap();
+        }
+      }
+      for (const velmora::RowRecord& row : sheet->rows)
+        if (std::size_t{row.firstCell} + row.cellCount > sheet->cells.size()) __builtin_trap();
+    }
+  } catch (const velmora::WorkbookReadError&) {
+  }
+  return 0;
+}
