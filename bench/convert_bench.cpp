@@ -22,6 +22,7 @@ class QuietUi : public velmora::UserInterface {
  public:
   void showMessage(std::optional<velmora::MessageKind>, std::optional<std::string>,
                    std::optional<std::string>, std::optional<bool>) override {}
+  void showProgress(std::string_view) override {}
   void closeMessage() override {}
   int messageResult() const override { return -1; }
   int msgBox(const std::string&, long, int defaultAnswer) override { return defaultAnswer; }

@@ -1,6 +1,8 @@
 #include "convert/sheet_converter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -105,6 +107,8 @@ class SheetConverter {
   Worksheet& sheet_;
   std::string indent_;
   std::string sheetName_;
+  std::string progressPrefix_;  // "[sheet] ワークシートを変換しています"
+  std::string progressText_;
 
   std::optional<Range> range_;
   std::int32_t rangeRows_ = 0;
@@ -126,6 +130,7 @@ class SheetConverter {
 
 void SheetConverter::run(const std::string& outputPath) {
   sheetName_ = sheet_.name();
+  progressPrefix_ = "[" + sheetName_ + "] ワークシートを変換しています";
   prepareSheet(s_, sheet_);
 
   std::string base, extension;
@@ -343,9 +348,13 @@ void SheetConverter::writeDateLine(TextStream& out, bool above) {
 // ---- rows and cells ---------------------------------------------------------------------
 
 void SheetConverter::progress(std::int32_t row, std::uint32_t column) {
-  ui_.showProgress("[" + sheetName_ + "] ワークシートを変換しています(" + std::to_string(row) + "/" +
-                   std::to_string(rangeRows_) + "-" + std::to_string(column) + "/" +
-                   std::to_string(tableColumns_) + ")...");
+  // One text per cell: built in a reused buffer.
+  char numbers[64];
+  const int length = std::snprintf(numbers, sizeof numbers, "(%d/%d-%u/%u)...", row, rangeRows_, column,
+                                   tableColumns_);
+  progressText_.assign(progressPrefix_);
+  progressText_.append(numbers, static_cast<std::size_t>(std::max(length, 0)));
+  ui_.showProgress(progressText_);
 }
 
 void SheetConverter::checkCancel() {

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace velmora {
 
@@ -39,8 +40,11 @@ class UserInterface {
   virtual void doEvents() = 0;
   virtual void enableMainWindow(bool enabled) = 0;
 
-  // Replaces the progress window's text.
-  void showProgress(const std::string& text) { showMessage(std::nullopt, std::nullopt, text, std::nullopt); }
+  // Replaces the progress window's text. Called for every cell of a sheet, so
+  // a front end that redraws less often can take it over cheaply.
+  virtual void showProgress(std::string_view text) {
+    showMessage(std::nullopt, std::nullopt, std::string(text), std::nullopt);
+  }
 };
 
 }  // namespace velmora

@@ -1,42 +1,13 @@
 #include "html/code_page.h"
 
-#include <unicode/ucnv.h>
+#include "html/code_page_tables.h"
+
 #include <unicode/ustring.h>
 
-#include <algorithm>
-#include <memory>
-#include <stdexcept>
 
 namespace velmora {
 
 namespace {
-
-struct ConverterCloser {
-  void operator()(UConverter* converter) const { ucnv_close(converter); }
-};
-using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
-
-ConverterPtr openCp932() {
-  UErrorCode status = U_ZERO_ERROR;
-  ConverterPtr converter(ucnv_open("windows-932", &status));
-  if (U_FAILURE(status) || !converter) return nullptr;
-  // Best-fit mappings as the platform's own conversion does them, and "?" in
-  // place of ICU's default substitute for this code page (FC FC).
-  ucnv_setFallback(converter.get(), true);
-  ucnv_setSubstChars(converter.get(), "?", 1, &status);
-  if (U_FAILURE(status)) return nullptr;
-  return converter;
-}
-
-// Opening an ICU converter is costly and every cell goes through here, so each
-// thread keeps one. A converter keeps partial-character state, which is why it
-// is not shared between threads.
-UConverter* cp932() {
-  thread_local ConverterPtr converter = openCp932();
-  if (!converter) throw std::runtime_error("ICU converter windows-932 is not available");
-  ucnv_reset(converter.get());
-  return converter.get();
-}
 
 std::u16string toUtf16(std::string_view utf8) {
   std::u16string out(utf8.size(), u'\0');  // never more UTF-16 units than UTF-8 bytes
@@ -60,50 +31,94 @@ std::string fromUtf16(std::u16string_view utf16) {
   return out;
 }
 
-std::string icuToAnsi(std::u16string_view utf16) {
-  UConverter* converter = cp932();
-  std::string out(utf16.size() * 2 + 2, '\0');  // at most two bytes per unit
-  UErrorCode status = U_ZERO_ERROR;
-  const int32_t length = ucnv_fromUChars(converter, out.data(), static_cast<int32_t>(out.size()),
-                                         utf16.data(), static_cast<int32_t>(utf16.size()), &status);
-  if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
-    throw std::runtime_error("conversion to CP932 failed");
-  out.resize(static_cast<std::size_t>(length));
-  return out;
+// Appends one character's CP932 bytes.
+void appendAnsi(std::string& out, char32_t cp) {
+  if (cp > 0xFFFF) {
+    out += '?';
+    return;
+  }
+  const std::uint32_t entry = cp932::tables().encode[cp];
+  if (entry & cp932::Tables::kTwoBytes) out += static_cast<char>((entry >> 8) & 0xFF);
+  out += static_cast<char>(entry & 0xFF);
 }
 
-std::u16string icuToUtf16(std::string_view ansi) {
-  UConverter* converter = cp932();
-  std::u16string out(ansi.size() + 1, u'\0');  // at most one unit per byte
-  UErrorCode status = U_ZERO_ERROR;
-  const int32_t length = ucnv_toUChars(converter, out.data(), static_cast<int32_t>(out.size()),
-                                       ansi.data(), static_cast<int32_t>(ansi.size()), &status);
-  if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
-    throw std::runtime_error("conversion from CP932 failed");
-  out.resize(static_cast<std::size_t>(length));
-  return out;
+// Decodes one UTF-8 character (U+FFFD for a malformed one); advances `i`.
+char32_t nextUtf8(std::string_view text, std::size_t& i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  if (lead < 0x80) {
+    ++i;
+    return lead;
+  }
+  std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (length == 0 || lead > 0xF4 || i + length > text.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  char32_t cp = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) {
+      i += k;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (byte(i + k) & 0x3F);
+  }
+  i += length;
+  if ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+      (cp >= 0xD800 && cp <= 0xDFFF))
+    return 0xFFFD;
+  return cp;
 }
 
-bool isLeadByte(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+// Decodes one CP932 character; advances `i`.
+char16_t nextAnsi(std::string_view ansi, std::size_t& i) {
+  const cp932::Tables& t = cp932::tables();
+  const auto lead = static_cast<unsigned char>(ansi[i]);
+  if (cp932::isLeadByte(lead)) {
+    if (i + 1 < ansi.size()) {
+      const auto trail = static_cast<unsigned char>(ansi[i + 1]);
+      if (trail >= 0x40 && trail <= 0xFC && trail != 0x7F) {
+        i += 2;
+        return t.pairs[static_cast<std::size_t>((lead - 0x80) * 256 + trail)];
+      }
+    }
+    ++i;
+    return u'\uFFFD';
+  }
+  ++i;
+  return t.single[lead];
 }
 
-// ASCII passes through unchanged and only the other runs go through ICU: its
-// table for this code page swaps the control bytes 1A, 1C and 7F the IBM way,
-// which the Windows code page does not. Most texts are mostly ASCII, so this
-// is also the fast path.
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
 std::string utf16ToAnsi(std::u16string_view utf16) {
   std::string out;
   out.reserve(utf16.size() * 2);
-  std::size_t i = 0;
-  while (i < utf16.size()) {
-    if (utf16[i] < 0x80) {
-      out += static_cast<char>(utf16[i++]);
-      continue;
+  for (std::size_t i = 0; i < utf16.size(); ++i) {
+    char32_t cp = utf16[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+      ++i;
+      cp = 0x10000;  // any supplementary character: not in the code page
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;
     }
-    const std::size_t start = i;
-    while (i < utf16.size() && utf16[i] >= 0x80) ++i;
-    out += icuToAnsi(utf16.substr(start, i - start));
+    appendAnsi(out, cp);
   }
   return out;
 }
@@ -111,19 +126,7 @@ std::string utf16ToAnsi(std::u16string_view utf16) {
 std::u16string ansiToUtf16(std::string_view ansi) {
   std::u16string out;
   out.reserve(ansi.size());
-  std::size_t i = 0;
-  while (i < ansi.size()) {
-    if (static_cast<unsigned char>(ansi[i]) < 0x80) {
-      out += static_cast<char16_t>(ansi[i++]);
-      continue;
-    }
-    // A run of non-ASCII characters; a trail byte may be in the ASCII range.
-    const std::size_t start = i;
-    while (i < ansi.size() && static_cast<unsigned char>(ansi[i]) >= 0x80)
-      i += (isLeadByte(static_cast<unsigned char>(ansi[i])) && i + 1 < ansi.size()) ? 2 : 1;
-    i = std::min(i, ansi.size());
-    out += icuToUtf16(ansi.substr(start, i - start));
-  }
+  for (std::size_t i = 0; i < ansi.size();) out += nextAnsi(ansi, i);
   return out;
 }
 
@@ -188,9 +191,54 @@ bool Fnc_ArrayBounds(const ByteArray& bytes, long& count, long& upperBound, long
   return true;
 }
 
-std::string utf8ToAnsi(std::string_view utf8) { return utf16ToAnsi(toUtf16(utf8)); }
+std::string utf8ToAnsi(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    // Runs of ASCII are copied as they are.
+    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+      out += utf8[i++];
+      continue;
+    }
+    appendAnsi(out, nextUtf8(utf8, i));
+  }
+  return out;
+}
 
-std::string ansiToUtf8(std::string_view ansi) { return fromUtf16(ansiToUtf16(ansi)); }
+std::string ansiToUtf8(std::string_view ansi) {
+  std::string out;
+  out.reserve(ansi.size() * 3 / 2);
+  for (std::size_t i = 0; i < ansi.size();) {
+    if (static_cast<unsigned char>(ansi[i]) < 0x80) {
+      out += ansi[i++];
+      continue;
+    }
+    appendUtf8(out, nextAnsi(ansi, i));
+  }
+  return out;
+}
+
+std::string ansiRoundTrip(std::string_view utf8) {
+  const cp932::Tables& t = cp932::tables();
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t start = i;
+    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+      out += utf8[i++];
+      continue;
+    }
+    const char32_t cp = nextUtf8(utf8, i);
+    if (cp <= 0xFFFF && (t.encode[cp] & cp932::Tables::kExact)) {
+      out.append(utf8, start, i - start);
+      continue;
+    }
+    std::string bytes;
+    appendAnsi(bytes, cp);
+    out += ansiToUtf8(bytes);
+  }
+  return out;
+}
 
 ByteArray utf8ToWide(std::string_view utf8) { return utf16ToWideBytes(toUtf16(utf8)); }
 
@@ -198,12 +246,19 @@ std::string wideToUtf8(const ByteArray& wide) {
   return fromUtf16(wideBytesToUtf16(wide.data(), wide.size()));
 }
 
-std::size_t ansiByteLength(std::string_view utf8) { return utf8ToAnsi(utf8).size(); }
+std::size_t ansiByteLength(std::string_view utf8) {
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char32_t cp = nextUtf8(utf8, i);
+    length += (cp <= 0xFFFF && (cp932::tables().encode[cp] & cp932::Tables::kTwoBytes)) ? 2 : 1;
+  }
+  return length;
+}
 
 std::size_t ansiPrefixLength(std::string_view ansi, std::size_t maxBytes) {
   std::size_t i = 0;
   while (i < ansi.size()) {
-    const bool doubleByte = isLeadByte(static_cast<unsigned char>(ansi[i]));
+    const bool doubleByte = cp932::isLeadByte(static_cast<unsigned char>(ansi[i]));
     const std::size_t width = (doubleByte && i + 1 < ansi.size()) ? 2 : 1;
     if (i + width > maxBytes) break;
     i += width;

@@ -36,6 +36,10 @@ bool Fnc_ArrayBounds(const ByteArray& bytes, long& count, long& upperBound, long
 std::string utf8ToAnsi(std::string_view utf8);
 std::string ansiToUtf8(std::string_view ansi);
 
+// The text as it reads after a trip through CP932: characters the code page
+// lacks become their best fit or "?".
+std::string ansiRoundTrip(std::string_view utf8);
+
 // The program's text to and from UTF-16 little-endian bytes.
 ByteArray utf8ToWide(std::string_view utf8);
 std::string wideToUtf8(const ByteArray& wide);

@@ -369,7 +369,7 @@ std::string encodeEntities(std::string_view utf8) {
 
 bool encodeTextValue(std::string_view value, std::string& out) {
   try {
-    std::string text = value.empty() ? std::string() : ansiToUtf8(utf8ToAnsi(encodeEntities(value)));
+    std::string text = value.empty() ? std::string() : ansiRoundTrip(encodeEntities(value));
     out = std::move(text);
     return true;
   } catch (...) {
