@@ -319,6 +319,46 @@ TEST_F(SheetConverter, ValueRangeKeepsBorderedRows) {
   EXPECT_EQ(Fnc_GetValueRangeAddress("$A$1:$J$30", workbook->sheet("Sheet1")), "$A$1:$D$15");
 }
 
+TEST_F(SheetConverter, RangeModesAndPreparation) {
+  book([](lxw_workbook*, lxw_worksheet* sheet) {
+    for (lxw_row_t r = 0; r < 3; ++r)
+      for (lxw_col_t c = 0; c < 3; ++c) worksheet_write_number(sheet, r, c, r * 10 + c, nullptr);
+    worksheet_write_string(sheet, 6, 5, "far", nullptr);  // F7, apart from the block
+    worksheet_print_area(sheet, 1, 1, 2, 2);               // B2:C3
+  });
+  Worksheet& sheet = workbook->sheet("Sheet1");
+  struct Case { std::int16_t mode; const char* text; const char* expected; };
+  for (const Case& c : {Case{0, "", "$A$1:$F$7"}, Case{1, "", "$B$2:$C$3"}, Case{2, "", "$A$1:$C$3"},
+                        Case{3, "", "$A$1:$F$7"}, Case{4, "b1:c2", "$B$1:$C$2"}, Case{4, "ABC", "$A$1:$F$7"}}) {
+    settings.ExcelConvArea = c.mode;
+    settings.S_ExcelConvArea = c.text;
+    EXPECT_EQ(chooseRange(settings, sheet).address(), c.expected) << c.mode << ' ' << c.text;
+  }
+  settings.ExcelConvArea = 9;
+  EXPECT_THROW(chooseRange(settings, sheet), SpreadsheetError);
+  settings.ExcelConvArea = 4;
+  settings.S_ExcelConvArea = "A1:ZZZZ9";  // has a digit, but the sheet refuses it
+  EXPECT_FALSE(convert());
+  EXPECT_FALSE(abort);
+
+  // Columns left out, worked from the end of the list: 1,3 removes A and C.
+  settings.ExcelConvArea = 0;
+  settings.B_Table_NotChangeCol = true;
+  settings.S_Table_NotChangeCol = "1,3";
+  settings.I_Table_TblWidth = 1;  // pixel widths on the first row, columns as the sheet has them
+  settings.I_Table_TblWidthKind = 1;
+  ASSERT_TRUE(convert());
+  const auto rows = cells(page());
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "&nbsp;", "&nbsp;", "&nbsp;"}));
+  EXPECT_NE(page().find("<td valign=\"bottom\" width=\"64\">"), std::string::npos);
+  EXPECT_NE(page().find("cellspacing=\"1\" width=\"256\">"), std::string::npos);
+  settings.I_Table_TblWidthKind = 0;  // fitted to the texts first: one digit is narrower than 64 px
+  ASSERT_TRUE(convert());
+  EXPECT_EQ(page().find("width=\"64\""), std::string::npos);
+  settings.S_Table_NotChangeCol = "1,x";
+  EXPECT_FALSE(convert());
+}
+
 TEST(ConversionRange, ColumnLettersAndSizes) {
   struct Case { const char* value; std::int16_t mode; AlphabetNumber expected; };
   const Case cases[] = {
