@@ -52,6 +52,7 @@ class SharedStringsHandler : public XmlHandler {
   void startElement(std::string_view name, const char** attributes) override {
     if (name == "si") {
       inItem_ = true;
+      inRunFont_ = false;
       current_.clear();
       runs_.clear();
     } else if (!inItem_) {
@@ -63,13 +64,15 @@ class SharedStringsHandler : public XmlHandler {
     } else if (name == "t") {
       collect();
     } else if (name == "r") {
+      inRunFont_ = false;
       runs_.push_back(TextRun{static_cast<std::uint32_t>(current_.size()), std::nullopt});
     } else if (name == "rPr") {
       if (!runs_.empty()) {
         runs_.back().font.emplace();
         inRunFont_ = true;
       }
-    } else if (inRunFont_) {
+    } else if (inRunFont_ && !runs_.empty() && runs_.back().font) {
+      // Elements nest any way a damaged file likes: only a run's own font is changed.
       applyFontProperty(name, attributes, *runs_.back().font);
     }
   }
