@@ -88,8 +88,7 @@ class SheetConverter {
   std::string positionedLine(std::int16_t position, const FontDescriptor& font, const std::string& text);
 
   // ---- rows ----
-  void writeDataRow(TextStream& out, std::int32_t row);
-  void writeHeadingRow(TextStream& out, std::int32_t row);
+  void writeRow(TextStream& out, std::int32_t row, bool repeated);
   void writeNumberRow(TextStream& out);
   void writeCell(std::string& rowText, bool heading, const CellTagAttr& attr, const FontTagAttr* font,
                  const std::string& text);
@@ -239,12 +238,12 @@ void SheetConverter::writeTable(std::size_t tableIndex, const std::string& file)
   if (!firstTable_ && plan_.repeatHeadings) {
     for (std::int32_t row = 1; row <= plan_.repeatRowCount; ++row) {
       if (row == 1 && topNumberRowOverwrites(s_)) continue;
-      writeHeadingRow(out, row);
+      writeRow(out, row, true);
     }
   }
   for (std::int32_t row = part.firstRow; row <= part.lastRow; ++row) {
     if (row == 1 && part.firstRow == 1 && topNumberRowOverwrites(s_)) continue;
-    writeDataRow(out, row);
+    writeRow(out, row, false);
   }
   if (bottomNumberRowOn(s_)) writeNumberRow(out);
 
@@ -421,33 +420,41 @@ void SheetConverter::finishRow(TextStream& out, std::string& rowText, bool numbe
   if (s_.B_Table_StartColWidth) widthsWritten_ = true;
 }
 
-void SheetConverter::writeDataRow(TextStream& out, std::int32_t row) {
+// A data row, or (`repeated`) one of the heading rows repeated at the top of
+// a later table: those take no band colours, every background comes from
+// the cell's heading format or fill, and the number cell shows the title
+// without moving the counter.
+void SheetConverter::writeRow(TextStream& out, std::int32_t row, bool repeated) {
   std::string rowText = indent_ + "<" + w_.tr + ">" + std::string(kCrLf);
-  bands_.startRow();
+  if (!repeated) bands_.startRow();
   std::uint32_t shift = 0;
   for (std::uint32_t c = 1; c <= tableColumns_; ++c) {
     progress(row, c);
     bool heading = false;
     HeadingFormat format = HeadingFormat::MRow;
     Fnc_IsHeadingCell(s_, heading, format, row, static_cast<std::int32_t>(c));
-    if (!heading) bands_.advance(s_);
+    if (!heading && !repeated) bands_.advance(s_);
     checkCancel();
 
     CellTagAttr attr;
     setWidth(attr, c);
     if (numberColumn_ != 0 && c == numberColumn_) {
       if (insertNumberColumn_) shift = 1;
-      const std::string text = rowNumberText(s_, static_cast<std::uint32_t>(row), rowCounter_);
+      std::int32_t titleOnly = rowCounter_;
+      const std::string text = repeated ? rowNumberText(s_, 1, titleOnly)
+                                        : rowNumberText(s_, static_cast<std::uint32_t>(row), rowCounter_);
       attr.align = w_.center;
       attr.valign = w_.center;
       FontTagAttr font;
       bool hasFont = false;
       if (heading) {
+        // No worksheet cell stands behind a number cell: without its heading
+        // colour it has no background.
         if (format == HeadingFormat::MRow ? s_.B_Table_MRowC : s_.B_Table_MColC)
           attr.bgcolor = format == HeadingFormat::MRow ? s_.S_Table_MRowC : s_.S_Table_MColC;
         hasFont = Fnc_FontToAttr(headingFont(format), font);
       } else {
-        attr.bgcolor = dataCellColor(s_, bands_.band);
+        if (!repeated) attr.bgcolor = dataCellColor(s_, bands_.band);
         if (s_.B_Table_AutoNoFont) hasFont = Fnc_FontToAttr(s_.O_Table_AutoNoFont, font);
       }
       writeCell(rowText, heading, attr, hasFont ? &font : nullptr, text);
@@ -459,60 +466,10 @@ void SheetConverter::writeDataRow(TextStream& out, std::int32_t row) {
     std::string text;
     require(Fnc_GetCellText(s_, w_, cell, text), "the cell's text cannot be read");
     Fnc_GetCellAlign(w_, cell, attr);
-    if (heading || s_.I_Table_DCellColor == 0)
+    if (repeated || heading || s_.I_Table_DCellColor == 0)
       require(Fnc_GetCellColor(s_, heading, format, attr, cell), "the cell's fill cannot be read");
     else
       attr.bgcolor = dataCellColor(s_, bands_.band);
-    for (const CellHyperlink& link : cell.hyperlinks()) {
-      AnchorTagAttr anchor;
-      anchor.name = link.name;
-      anchor.href = link.address + "#" + link.subAddress;
-      text = Fnc_AnchorTag(w_, anchor, text, w_.a);
-    }
-    FontTagAttr font;
-    cellFont(cell, heading, format, font);
-    writeCell(rowText, heading, attr, &font, text);
-  }
-  finishRow(out, rowText, false);
-}
-
-void SheetConverter::writeHeadingRow(TextStream& out, std::int32_t row) {
-  std::string rowText = indent_ + "<" + w_.tr + ">" + std::string(kCrLf);
-  std::uint32_t shift = 0;
-  for (std::uint32_t c = 1; c <= tableColumns_; ++c) {
-    progress(row, c);
-    bool heading = false;
-    HeadingFormat format = HeadingFormat::MRow;
-    Fnc_IsHeadingCell(s_, heading, format, row, static_cast<std::int32_t>(c));
-    checkCancel();
-
-    CellTagAttr attr;
-    setWidth(attr, c);
-    if (numberColumn_ != 0 && c == numberColumn_) {
-      if (insertNumberColumn_) shift = 1;
-      std::int32_t unchanged = rowCounter_;
-      const std::string text = rowNumberText(s_, 1, unchanged);  // the title; the counter stays
-      attr.align = w_.center;
-      attr.valign = w_.center;
-      FontTagAttr font;
-      bool hasFont = false;
-      if (heading) {
-        if (format == HeadingFormat::MRow ? s_.B_Table_MRowC : s_.B_Table_MColC)
-          attr.bgcolor = format == HeadingFormat::MRow ? s_.S_Table_MRowC : s_.S_Table_MColC;
-        hasFont = Fnc_FontToAttr(headingFont(format), font);
-      } else if (s_.B_Table_AutoNoFont) {
-        hasFont = Fnc_FontToAttr(s_.O_Table_AutoNoFont, font);
-      }
-      writeCell(rowText, heading, attr, hasFont ? &font : nullptr, text);
-      continue;
-    }
-
-    const Range cell = range_->cells(static_cast<std::uint32_t>(row), c - shift);
-    if (Fnc_GetMergeSpan(cell, attr)) continue;
-    std::string text;
-    require(Fnc_GetCellText(s_, w_, cell, text), "the cell's text cannot be read");
-    Fnc_GetCellAlign(w_, cell, attr);
-    require(Fnc_GetCellColor(s_, heading, format, attr, cell), "the cell's fill cannot be read");
     for (const CellHyperlink& link : cell.hyperlinks()) {
       AnchorTagAttr anchor;
       anchor.name = link.name;

@@ -44,6 +44,11 @@ std::string ansiRoundTrip(std::string_view utf8);
 ByteArray utf8ToWide(std::string_view utf8);
 std::string wideToUtf8(const ByteArray& wide);
 
+// One UTF-8 character: decoded (U+FFFD for a malformed one, advancing past
+// it) or appended.
+char32_t nextUtf8(std::string_view text, std::size_t& i);
+void appendUtf8(std::string& out, char32_t codePoint);
+
 // Number of bytes the text takes in CP932 (a full-width character counts 2).
 std::size_t ansiByteLength(std::string_view utf8);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "html/code_page.h"
 #include "html/value_text.h"
 
 namespace velmora {
@@ -23,18 +24,6 @@ constexpr KnownFace kKnownFaces[] = {
     {"ＭＳ Ｐ明朝", 8},    {"ＭＳ 明朝", 8},      {"メイリオ", 8},
     {"游ゴシック", 8},     {"游明朝", 8},         {"aptos narrow", 7},
 };
-
-// Decodes one UTF-8 character; advances `i`.
-char32_t nextCodePoint(std::string_view text, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  if (i + length > text.size()) length = 1;
-  char32_t cp = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-  for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (byte(i + k) & 0x3F);
-  i += length;
-  return cp;
-}
 
 bool isFullWidth(char32_t cp) {
   return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
@@ -73,7 +62,7 @@ int estimateTextPixels(std::string_view text, std::string_view fontName, double 
   const int full = std::max(half, static_cast<int>(std::lround((size > 0 ? size : 11) * 96 / 72)));
   int widest = 0, line = 0;
   for (std::size_t i = 0; i < text.size();) {
-    const char32_t cp = nextCodePoint(text, i);
+    const char32_t cp = nextUtf8(text, i);
     if (cp == '\n' || cp == '\r') {
       widest = std::max(widest, line);
       line = 0;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "html/code_page.h"
 #include "spreadsheet/xlsx_styles.h"
 #include "spreadsheet/xml_stream.h"
 
@@ -25,24 +26,6 @@ long escapeAt(std::string_view text) {
     unit = unit * 16 + digit;
   }
   return unit;
-}
-
-void appendUtf8(std::uint32_t code, std::string& out) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
 }
 
 class SharedStringsHandler : public XmlHandler {
@@ -134,7 +117,7 @@ void appendUnescapedText(std::string_view text, std::string& out) {
     } else if (code >= 0xDC00 && code <= 0xDFFF) {
       code = 0xFFFD;
     }
-    appendUtf8(code, out);
+    appendUtf8(out, code);
   }
 }
 
