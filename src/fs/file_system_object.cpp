@@ -162,7 +162,7 @@ bool Fnc_CopyFile(std::string_view source, std::string_view destination) {
       // Truncating the destination would destroy the source.
       if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino)
         return false;
-      // A read-only destination is not overwritten, as on the original platform.
+      // A read-only destination is a file the user protected: it is not overwritten.
       if (S_ISREG(targetInfo.st_mode) && (targetInfo.st_mode & S_IWUSR) == 0) return false;
     }
     // 0666 under the umask: a page copied from an owner-only temporary file

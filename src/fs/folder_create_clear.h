@@ -24,8 +24,8 @@ bool Fnc_CreateFolders(std::string_view path, long& resultCode);
 bool Fnc_ClearFolder(std::string_view folder, bool keep);
 
 // Deletes a file or a symbolic link. A regular file without the owner write
-// bit counts as read-only and is refused, as the original platform refuses to
-// delete read-only files.
+// bit counts as read-only and is refused, so that clearing a folder keeps
+// the files a user protected.
 bool Fnc_KillFile(std::string_view path);
 
 // Removes an empty folder (the path is cut at a NUL). True only when removed.

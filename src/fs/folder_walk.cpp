@@ -74,8 +74,8 @@ bool Fnc_GetFileList(std::string_view path, std::vector<std::string>& files, lon
   return walk(path, files, fileCount, folders, folderCount, descend);
 }
 
-// The original's extra case, a drive root that cannot be looked up but can be
-// listed, does not arise here: "/" can be looked up like any folder.
+// The same walk as Fnc_GetFileList: every folder, "/" included, can be
+// looked up before it is listed.
 bool Fnc_GetFolderTree(std::string_view path, std::vector<std::string>& files, long& fileCount,
                        std::vector<std::string>& folders, long& folderCount, bool descend) {
   return walk(path, files, fileCount, folders, folderCount, descend);

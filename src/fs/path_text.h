@@ -8,8 +8,7 @@
 namespace velmora::fs_detail {
 
 // Folder listings come out in this order on every machine: names compared
-// with ASCII letters folded to upper case (as the original platform lists
-// them), ties broken by the exact bytes.
+// with ASCII letters folded to upper case, ties broken by the exact bytes.
 bool nameOrderLess(std::string_view a, std::string_view b);
 void sortNames(std::vector<std::string>& names);
 
