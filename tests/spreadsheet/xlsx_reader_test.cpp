@@ -8,6 +8,7 @@
 #include "spreadsheet/xlsx_reader.h"
 #include "spreadsheet/xlsx_shared_strings.h"
 #include "spreadsheet/xlsx_sheet.h"
+#include "support/pixel_png.h"
 #include "support/scratch_folder.h"
 #include "spreadsheet/xlsx_fixture.h"
 
@@ -45,13 +46,6 @@ std::string textOf(WorkbookReader& reader, const SheetData& sheet, const CellRec
   if (cell.flags & CellRecord::kLocalText) return sheet.localText.at(cell.text);
   return std::string(reader.sharedStrings().at(cell.text));
 }
-
-const unsigned char kOnePixelPng[] = {
-    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52,
-    0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4,
-    0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0,
-    0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45,
-    0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
 
 // ---- A workbook as libxlsxwriter writes it --------------------------------
 
@@ -96,7 +90,8 @@ TEST_F(XlsxReaderTest, ReadsWhatLibxlsxwriterWrites) {
   worksheet_set_row_opt(first, 12, 15, nullptr, &hidden);
   worksheet_print_area(first, 0, 0, 9, 3);
 
-  worksheet_insert_image_buffer(second, 1, 1, kOnePixelPng, sizeof kOnePixelPng);
+  const std::string png = testing::onePixelPng();
+  worksheet_insert_image_buffer(second, 1, 1, reinterpret_cast<const unsigned char*>(png.data()), png.size());
   worksheet_write_comment(second, 3, 3, "note");
   ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
   testing::keepAsSeed(path);
