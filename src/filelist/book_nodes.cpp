@@ -1,0 +1,83 @@
+#include "filelist/book_nodes.h"
+
+#include <memory>
+#include <vector>
+
+#include "html/value_text.h"
+#include "spreadsheet/workbook_access.h"
+
+namespace velmora {
+
+bool Fnc_GetCheckedBookInfo(const FileTree& tree, std::size_t index, std::string& path,
+                            std::string& extension) {
+  try {
+    const TreeNode& node = tree.node(index);
+    if (!node.checked || node.tag.empty()) return false;
+    const std::vector<std::string_view> fields = splitText(node.tag, '|');
+    path = std::string(fields[0]);
+    if (fields.size() > 1) extension = std::string(fields[1]);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool Fnc_ExpandBookNode(const ConversionSettings& settings, FileTree& tree, std::size_t index,
+                        Application* application, UserInterface& ui) {
+  try {
+    const TreeNode& book = tree.node(index);
+    if (book.tag.empty()) return true;
+    const std::vector<std::string_view> fields = splitText(book.tag, '|');
+    const std::string path(fields[0]);
+    const std::string extension = fields.size() > 1 ? std::string(fields[1]) : std::string();
+    if (toUpperAscii(settings.ExcelExt).find(toUpperAscii(extension)) == std::string::npos)
+      return true;
+    if (book.children.empty()) return false;
+    if (!hasPlaceholder(tree, index)) return true;
+
+    const std::string bookKey = book.key;
+    tree.remove(tree.node(index).children.front());
+    // Removing the placeholder may move the workbook's index.
+    const auto bookIndex = tree.find(bookKey);
+    if (!bookIndex) return false;
+
+    std::unique_ptr<Application> own;
+    if (application == nullptr) {
+      if (!Fnc_CreateExcel(own) || !own) return false;
+      application = own.get();
+    }
+    std::vector<std::string> names;
+    std::uint32_t count = 0;
+    if (Fnc_GetSheetNames(application, nullptr, path, names, count)) {
+      const bool mark = tree.node(*bookIndex).checked;
+      for (const std::string& entry : names) {
+        if (toUpperAscii(std::string_view(entry).substr(0, 3)) != "[S]") continue;
+        const std::string name = entry.substr(3);
+        const auto sheet = tree.add(*bookIndex, childKey(bookKey, name), name,
+                                    std::string(kSheetImage));
+        if (sheet) tree.setChecked(*sheet, mark);
+      }
+    } else {
+      ui.msgBox(kNoConvertibleSheetMessage, kMsgBoxCritical);
+      tree.remove(*bookIndex);
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool expandNodeWithProgress(const ConversionSettings& settings, FileTree& tree,
+                            std::size_t index, UserInterface& ui) {
+  if (index >= tree.count()) return false;
+  tree.setExpanded(index, true);
+  ui.enableMainWindow(false);
+  ui.showMessage(MessageKind::Progress, std::string("Excel ワークブックの確認"),
+                 "[" + tree.node(index).text + "] のシートを確認しています...", false);
+  const bool done = Fnc_ExpandBookNode(settings, tree, index, nullptr, ui);
+  ui.closeMessage();
+  ui.enableMainWindow(true);
+  return done;
+}
+
+}  // namespace velmora

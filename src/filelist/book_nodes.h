@@ -1,0 +1,42 @@
+#pragma once
+// Workbook nodes common to both trees: reading their tags and listing their
+// sheets on first expansion.
+
+#include <cstddef>
+#include <string>
+
+#include "convert/user_interface.h"
+#include "filelist/file_tree.h"
+#include "settings/conversion_settings.h"
+#include "spreadsheet/workbook.h"
+
+namespace velmora {
+
+// Icon flag of a message box that reports an error (critical stop).
+inline constexpr long kMsgBoxCritical = 16;
+
+inline constexpr const char* kNoConvertibleSheetMessage =
+    "指定のワークブックには変換可能なシートが存在しません。\n\nリストから除外します。";
+
+// When the node is checked and has a tag: the tag's first field (the full
+// path) and, when the tag has one, its second (the extension); True.
+// Otherwise False with the outputs unchanged.
+bool Fnc_GetCheckedBookInfo(const FileTree& tree, std::size_t index, std::string& path,
+                            std::string& extension);
+
+// Replaces a workbook node's placeholder by one node per worksheet that
+// holds something, each checked as the workbook is. Uses `application`, or
+// starts one for the listing when it is null. A workbook whose sheets
+// cannot be listed is reported and removed from the tree. True also when
+// there was nothing to do; False on an error and for a workbook node without
+// any child.
+bool Fnc_ExpandBookNode(const ConversionSettings& settings, FileTree& tree, std::size_t index,
+                        Application* application, UserInterface& ui);
+
+// What the view does when a node opens: the node is marked expanded and its
+// sheets are listed behind a progress window, with the main window disabled
+// meanwhile.
+bool expandNodeWithProgress(const ConversionSettings& settings, FileTree& tree,
+                            std::size_t index, UserInterface& ui);
+
+}  // namespace velmora

@@ -1,0 +1,19 @@
+#pragma once
+// The source-folder tree: the workbooks found directly in one folder.
+
+#include <string>
+
+#include "filelist/file_tree.h"
+#include "settings/conversion_settings.h"
+
+namespace velmora {
+
+// Refills the tree from the files of `folder` whose extension is one of the
+// ":"-separated entries of ExcelExt (all files when it is empty): the root,
+// expanded and checked, then per file a workbook node (tag "path|extension")
+// and its placeholder, both with the mark `state`. False, with the tree
+// unchanged, when the folder does not exist.
+bool Fnc_ReadFolderFiles(const ConversionSettings& settings, FileTree& tree,
+                         const std::string& folder, bool state);
+
+}  // namespace velmora

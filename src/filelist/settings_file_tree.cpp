@@ -1,0 +1,124 @@
+#include "filelist/settings_file_tree.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "filelist/book_nodes.h"
+#include "filelist/folder_tree.h"
+#include "html/value_text.h"
+#include "settings/settings_file.h"
+#include "settings/stored_lists.h"
+
+namespace velmora {
+namespace {
+
+std::string tagPath(const TreeNode& node) { return std::string(splitText(node.tag, '|')[0]); }
+
+// The first workbook node whose path equals `path` exactly.
+std::optional<std::size_t> findBook(const FileTree& tree, const std::string& path) {
+  for (std::size_t i = 0; i < tree.count(); ++i)
+    if (!tree.node(i).tag.empty() && tagPath(tree.node(i)) == path) return i;
+  return std::nullopt;
+}
+
+// Ticks the workbook at `bookKey` and its sheets named `sheet`, after
+// listing its sheets. The listing may drop the workbook, or move its index.
+void tickSheet(const ConversionSettings& settings, FileTree& tree, UserInterface& ui,
+               std::size_t book, const std::string& sheet) {
+  const std::string bookKey = tree.node(book).key;
+  expandNodeWithProgress(settings, tree, book, ui);
+  const auto listed = tree.find(bookKey);
+  if (!listed) return;
+  for (std::size_t child : tree.node(*listed).children)
+    if (tree.node(child).text == sheet) tree.setChecked(child, true);
+  tree.setChecked(*listed, true);
+}
+
+}  // namespace
+
+bool Fnc_ReadSettingFile(ConversionSettings& settings, FileTree& folderTree, UserInterface& ui,
+                         const std::string& path) {
+  try {
+    if (!Fnc_LoadSettings(settings, path, nullptr)) return false;
+    const bool listOnly = ui.commandLineMode() && !settings.B_Cmd_Run;
+    ui.enableMainWindow(false);
+    Fnc_ReadFolderFiles(settings, folderTree, settings.ReadFolder, listOnly);
+    ui.enableMainWindow(true);
+    if (listOnly) return true;
+
+    for (const std::string& entry : readStoredList(path, kFolderSelectionList)) {
+      const FolderSelectionEntry stored = splitFolderSelectionEntry(entry);
+      const auto book = findBook(folderTree, stored.bookPath);
+      if (!book) continue;
+      if (stored.sheetName.empty())
+        folderTree.setChecked(*book, true);
+      else
+        tickSheet(settings, folderTree, ui, *book, stored.sheetName);
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+std::vector<std::string> folderSelectionEntries(const FileTree& folderTree) {
+  std::vector<std::string> entries;
+  for (std::size_t i = 0; i < folderTree.count(); ++i) {
+    const TreeNode& book = folderTree.node(i);
+    if (!book.checked || book.tag.empty()) continue;
+    const std::string path = tagPath(book);
+    const bool allChecked = std::all_of(book.children.begin(), book.children.end(),
+                                        [&](std::size_t c) { return folderTree.node(c).checked; });
+    if (book.children.empty() || hasPlaceholder(folderTree, i) || allChecked) {
+      entries.push_back(path);
+      continue;
+    }
+    for (std::size_t child : book.children)
+      if (folderTree.node(child).checked) entries.push_back(path + "#" + folderTree.node(child).text);
+  }
+  return entries;
+}
+
+bool Fnc_SaveSettingFile(const ConversionSettings& settings, const FileTree& folderTree,
+                         const std::string& path) {
+  std::string temp;
+  try {
+    struct stat old {};
+    const bool existed = ::stat(path.c_str(), &old) == 0;
+    // Root passes every access check, so the owner's write bit decides.
+    if (existed && (!S_ISREG(old.st_mode) || (old.st_mode & S_IWUSR) == 0 ||
+                    ::access(path.c_str(), W_OK) != 0))
+      return false;
+
+    temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    mode_t mode = 0;
+    if (existed) {
+      mode = old.st_mode & 07777;
+    } else {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      mode = 0666 & ~mask;
+    }
+    const bool modeSet = ::fchmod(fd, mode) == 0;
+    ::close(fd);
+
+    const bool written = modeSet && Fnc_SaveSettings(settings, temp, false) &&
+                         writeStoredList(temp, kFolderSelectionList, folderSelectionEntries(folderTree));
+    if (!written || std::rename(temp.c_str(), path.c_str()) != 0) {
+      std::remove(temp.c_str());
+      return false;
+    }
+    return true;
+  } catch (...) {
+    if (!temp.empty()) std::remove(temp.c_str());
+    return false;
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,35 @@
+#pragma once
+// Conversion settings files with the source-folder tree's selection:
+// loading one rebuilds the tree and ticks what was stored, saving one
+// stores what is ticked.
+
+#include <string>
+#include <vector>
+
+#include "convert/user_interface.h"
+#include "filelist/file_tree.h"
+#include "settings/conversion_settings.h"
+
+namespace velmora {
+
+// Loads the settings (not the program-only keys), refills the folder tree
+// from ReadFolder and, unless a command-line run only lists (B_Cmd_Run
+// False), ticks the stored workbooks and sheets, listing the sheets of a
+// workbook that has a sheet entry. Entries whose workbook is not in the tree
+// are skipped.
+bool Fnc_ReadSettingFile(ConversionSettings& settings, FileTree& folderTree, UserInterface& ui,
+                         const std::string& path);
+
+// The folder selection entries of the tree: per checked workbook its path,
+// or, when it was listed and only some sheets are checked, path "#" sheet for
+// each checked sheet.
+std::vector<std::string> folderSelectionEntries(const FileTree& folderTree);
+
+// Writes a new conversion settings file: the settings (without the
+// program-only keys), then the folder tree's selection. The file is built
+// beside the target and renamed over it, so a failure leaves the old file;
+// a read-only file is not replaced.
+bool Fnc_SaveSettingFile(const ConversionSettings& settings, const FileTree& folderTree,
+                         const std::string& path);
+
+}  // namespace velmora

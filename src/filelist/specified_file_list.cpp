@@ -1,0 +1,125 @@
+#include "filelist/specified_file_list.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "fs/file_system_object.h"
+#include "fs/path_procedures.h"
+#include "html/value_text.h"
+#include "settings/stored_lists.h"
+
+namespace velmora {
+namespace {
+
+std::string upperExtension(const std::string& path) {
+  std::string extension;
+  Fnc_GetExtensionName(path, extension);
+  return toUpperAscii(extension);
+}
+
+bool isExistingFile(const std::string& path) {
+  bool isFile = false;
+  return Fnc_PathExists(path, isFile) && isFile;
+}
+
+}  // namespace
+
+bool Fnc_AddSelectFile(const ConversionSettings& settings, FileTree& list,
+                       const std::string& path, bool /*check*/) {
+  try {
+    if (!isExistingFile(path)) return true;
+    for (std::size_t i = 0; i < list.count(); ++i)
+      if (!list.node(i).tag.empty() && equalsIgnoreCaseAscii(list.node(i).text, path)) return true;
+    const std::string extension = upperExtension(path);
+    if (("," + toUpperAscii(settings.ExcelExt) + ",,").find(extension) == std::string::npos)
+      return true;
+
+    std::size_t root = 0;
+    if (list.empty()) {
+      const auto added = list.add(std::nullopt, std::string(kRootKey), std::string(kRootText), "");
+      if (!added) return false;
+      root = *added;
+    }
+    list.setExpanded(root, true);
+    list.setChecked(root, true);
+
+    const std::size_t before = list.count();
+    const std::string key = childKey(kRootKey, path);
+    const auto book = list.add(root, key, path, std::string(kBookImage));
+    if (!book) return false;
+    list.setChecked(*book, true);
+    list.setTag(*book, path + "|" + extension + "|" + std::to_string(before + 1) + "|" +
+                           std::to_string(*book));
+    const auto dummy = list.add(*book, childKey(key, kDummyText), std::string(kDummyText),
+                                std::string(kSheetImage));
+    if (!dummy) return false;
+    list.setChecked(*dummy, true);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool Fnc_IsChageFile(const ConversionSettings& settings, const std::string& path) {
+  try {
+    const std::string wanted = "," + upperExtension(path) + ",";
+    const std::string entries = "," + toUpperAscii(trimBlanks(settings.ExcelExt)) + ",";
+    return entries.find(wanted) != std::string::npos;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool Fnc_CheckSelectFile(FileTree& list) {
+  try {
+    for (std::size_t i = list.count(); i-- > 0;) {
+      // Removing a workbook removes its sheets, which all come after it.
+      if (i >= list.count()) continue;
+      const TreeNode& node = list.node(i);
+      if (!node.tag.empty() && !isExistingFile(node.text)) list.remove(i);
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool Fnc_ReadSelectFileList(const ConversionSettings& settings, FileTree& list,
+                            const std::string& settingFile) {
+  try {
+    list.clear();
+    for (const std::string& entry : readStoredList(settingFile, kSpecifiedFileList)) {
+      const auto stored = splitSpecifiedFileEntry(entry);
+      if (!stored) break;
+      Fnc_AddSelectFile(settings, list, stored->bookPath, true);
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool Fnc_SaveSelectFileList(const FileTree& list, const std::string& settingFile) {
+  try {
+    std::vector<std::string> entries;
+    for (std::size_t i = 0; i < list.count(); ++i) {
+      const TreeNode& book = list.node(i);
+      if (!book.checked || book.tag.empty()) continue;
+      // An unlisted workbook (placeholder only) counts as wholly chosen.
+      bool realChild = false;
+      bool anyChecked = false;
+      for (std::size_t child : book.children) {
+        if (list.node(child).text == kDummyText) continue;
+        realChild = true;
+        anyChecked = anyChecked || list.node(child).checked;
+      }
+      if (realChild && !anyChecked) continue;
+      entries.push_back(std::string(splitText(book.tag, '|')[0]));
+    }
+    return writeStoredList(settingFile, kSpecifiedFileList, entries);
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,37 @@
+#pragma once
+// The specified-file list: workbooks the user names one by one, wherever
+// they lie. Nodes follow the layout of the folder tree, but a workbook's key
+// holds its full path, its text is that path and its tag is
+// "path|EXTENSION|count+1|index".
+
+#include <string>
+
+#include "filelist/file_tree.h"
+#include "settings/conversion_settings.h"
+
+namespace velmora {
+
+// Adds an existing file, checked with its placeholder, below the root (made
+// when the list is empty). Silently adds nothing for a missing file, a path
+// already listed (letter case ignored), or an extension that does not occur
+// in "," + ExcelExt + ",," (a substring test, so "xl" passes for "xls" and
+// a file without extension always passes). `check` has no effect.
+bool Fnc_AddSelectFile(const ConversionSettings& settings, FileTree& list,
+                       const std::string& path, bool check);
+
+// True when the path's extension is one whole entry of the ","-separated
+// ExcelExt (letter case ignored): the test for dropped files.
+bool Fnc_IsChageFile(const ConversionSettings& settings, const std::string& path);
+
+// Removes, with their sheets, the workbooks whose file no longer exists.
+bool Fnc_CheckSelectFile(FileTree& list);
+
+// Replaces the list by the stored list (section "List2") of a settings file.
+bool Fnc_ReadSelectFileList(const ConversionSettings& settings, FileTree& list,
+                            const std::string& settingFile);
+
+// Stores the paths of the checked workbooks as the stored list of a settings
+// file. Sheet choices are not kept.
+bool Fnc_SaveSelectFileList(const FileTree& list, const std::string& settingFile);
+
+}  // namespace velmora
