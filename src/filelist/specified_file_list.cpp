@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fs/file_system_object.h"
+#include "fs/folder_walk.h"
 #include "fs/path_procedures.h"
 #include "html/value_text.h"
 #include "settings/stored_lists.h"
@@ -65,6 +66,30 @@ bool Fnc_IsChageFile(const ConversionSettings& settings, const std::string& path
     const std::string wanted = "," + upperExtension(path) + ",";
     const std::string entries = "," + toUpperAscii(trimBlanks(settings.ExcelExt)) + ",";
     return entries.find(wanted) != std::string::npos;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool addDroppedItems(const ConversionSettings& settings, FileTree& list,
+                     const std::vector<std::string>& items) {
+  try {
+    for (const std::string& item : items) {
+      bool isFile = false;
+      if (!Fnc_PathExists(item, isFile)) continue;
+      std::vector<std::string> files;
+      if (isFile) {
+        files.push_back(item);
+      } else {
+        std::vector<std::string> folders;
+        long fileCount = 0;
+        long folderCount = 0;
+        if (!Fnc_GetFileList(item, files, fileCount, folders, folderCount, false)) continue;
+      }
+      for (const std::string& file : files)
+        if (Fnc_IsChageFile(settings, file)) Fnc_AddSelectFile(settings, list, file, true);
+    }
+    return true;
   } catch (...) {
     return false;
   }

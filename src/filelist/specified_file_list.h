@@ -5,6 +5,7 @@
 // "path|EXTENSION|count+1|index".
 
 #include <string>
+#include <vector>
 
 #include "filelist/file_tree.h"
 #include "settings/conversion_settings.h"
@@ -22,6 +23,12 @@ bool Fnc_AddSelectFile(const ConversionSettings& settings, FileTree& list,
 // True when the path's extension is one whole entry of the ","-separated
 // ExcelExt (letter case ignored): the test for dropped files.
 bool Fnc_IsChageFile(const ConversionSettings& settings, const std::string& path);
+
+// Files and folders dropped on the list, in order: a file is added when
+// Fnc_IsChageFile passes, a folder gives the files directly inside it (not
+// those of its sub-folders) that pass; anything else is ignored.
+bool addDroppedItems(const ConversionSettings& settings, FileTree& list,
+                     const std::vector<std::string>& items);
 
 // Removes, with their sheets, the workbooks whose file no longer exists.
 bool Fnc_CheckSelectFile(FileTree& list);

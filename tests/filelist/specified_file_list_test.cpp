@@ -112,6 +112,19 @@ TEST(IsChageFile, ComparesWholeEntries) {
   }
 }
 
+TEST_F(SpecifiedList, DropAddsWholeExtensionMatchesOnly) {
+  settings.ExcelExt = "xls,xlt";
+  const std::string near = folder.file("Book.xl");
+  const std::string loose = folder.file("c.XLT");
+  folder.file("drop/b.txt");
+  const std::string inside = folder.file("drop/a.xls");
+  folder.file("drop/sub/deep.xls");
+  ASSERT_TRUE(addDroppedItems(settings, list,
+                              {near, folder.at("gone.xls"), folder.at("drop"), loose, inside}));
+  EXPECT_EQ(texts(),
+            (std::vector<std::string>{"(すべてのファイル)", inside, "[Dummy]", loose, "[Dummy]"}));
+}
+
 TEST_F(SpecifiedList, CheckSelectFileDropsVanishedBooksAndKeepsMarks) {
   const std::string a = folder.file("a.xls");
   const std::string b = folder.file("b.xls");
