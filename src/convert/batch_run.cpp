@@ -1,0 +1,280 @@
+#include "convert/batch_run.h"
+
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "convert/sheet_converter.h"
+#include "filelist/book_nodes.h"
+#include "fs/file_system_object.h"
+#include "fs/folder_create_clear.h"
+#include "html/html_words.h"
+#include "html/value_text.h"
+#include "spreadsheet/workbook.h"
+#include "spreadsheet/workbook_access.h"
+
+namespace velmora {
+namespace {
+
+constexpr long kMsgBoxInformation = 64;
+constexpr const char* kRunCaption = "ファイルの変換";
+// "/" joins the list because a name holding it would leave the destination.
+constexpr std::string_view kRefusedCharacters = "<>?[]:|*/";
+
+struct ConvertSheet {
+  std::string SheetName;
+  std::string OutputPath;
+};
+
+struct ConvertBook {
+  std::string BookPath;
+  std::vector<ConvertSheet> Sheets;
+};
+
+std::string tagPath(const TreeNode& node) { return node.tag.substr(0, node.tag.find('|')); }
+
+std::string trimSpaces(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+std::string dateTimeName(const LocalDateTime& when) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", when.year, when.month, when.day,
+                when.hour, when.minute, when.second);
+  return text;
+}
+
+void status(UserInterface& ui, const std::string& text) {
+  ui.showMessage(std::nullopt, std::nullopt, text, std::nullopt);
+}
+
+void openProgress(UserInterface& ui, MessageKind kind) {
+  ui.showMessage(kind, std::string(kRunCaption), std::string(), false);
+}
+
+// Lists the sheets of every checked workbook that still has its placeholder.
+// A workbook whose expansion leaves the placeholder is passed over later, so
+// the walk cannot repeat without end.
+void listSheets(const ConversionSettings& settings, FileTree& tree, Application& application,
+                UserInterface& ui, std::set<std::string>& unlisted) {
+  for (;;) {
+    bool expanded = false;
+    for (std::size_t i = 0; i < tree.count(); ++i) {
+      std::string path, extension;
+      if (!Fnc_GetCheckedBookInfo(tree, i, path, extension) || !hasPlaceholder(tree, i) ||
+          unlisted.count(tree.node(i).key))
+        continue;
+      const std::string key = tree.node(i).key;
+      status(ui, "[" + tree.node(i).text + "] のシートを確認しています...");
+      Fnc_ExpandBookNode(settings, tree, i, &application, ui);
+      if (const auto again = tree.find(key); again && hasPlaceholder(tree, *again))
+        unlisted.insert(key);
+      expanded = true;
+      break;
+    }
+    if (!expanded) return;
+  }
+}
+
+// Appends the checked sheets of one workbook node with their output paths.
+// Sheets whose file name is not allowed are reported and left out.
+void addBook(const ConversionSettings& settings, const FileTree& tree, std::size_t index,
+             int currentList, const std::string& destination, bool listed,
+             const std::string& bookPath, UserInterface& ui, std::vector<ConvertBook>& books,
+             BatchRunSummary& summary) {
+  ConvertBook book{bookPath, {}};
+  const TreeNode& node = tree.node(index);
+  std::string baseName;
+  Fnc_GetBaseName(node.text, baseName);
+  if (currentList == kSpecifiedFileList) baseName = toUpperAscii(baseName);
+  const std::string folderName =
+      currentList == kFolderTreeList ? trimSpaces(baseName) : baseName;
+  // ".." would put the book folder above the destination.
+  const bool folderAllowed = folderName != ".." && folderName != "." &&
+                             folderName.find('/') == std::string::npos;
+  std::string bookFolder;
+  if (settings.CreateBookFolder) {
+    Fnc_BuildPath(destination, folderName, bookFolder);
+    bool exists = false;
+    if (folderAllowed && !(Fnc_FolderExists(bookFolder, exists) && exists))
+      Fnc_CreateFolder(bookFolder);
+  }
+  if (listed) {
+    for (const std::size_t child : node.children) {
+      const TreeNode& sheet = tree.node(child);
+      if (!sheet.checked) continue;
+      std::string fileName = sheet.text + "." + settings.HtmExt;
+      if (!settings.CreateBookFolder) fileName = baseName + "_" + fileName;
+      std::string outputPath;
+      Fnc_BuildPath(settings.CreateBookFolder ? bookFolder : destination, fileName, outputPath);
+      const bool refused = fileName.find_first_of(kRefusedCharacters) != std::string::npos ||
+                           (settings.CreateBookFolder && !folderAllowed);
+      if (refused) {
+        ui.msgBox("ファイル名: " + fileName +
+                      "\n\nMicrosoft Excelのファイル名制限により、出力されるHTMLファイルに以下の"
+                      "文字は使用できません。\n\n" +
+                      std::string(kRefusedCharacters),
+                  kMsgBoxCritical);
+        ++summary.sheetsRefused;
+        continue;
+      }
+      book.Sheets.push_back({sheet.text, outputPath});
+    }
+  }
+  books.push_back(std::move(book));
+}
+
+bool failedCheck(UserInterface& ui, const std::string& message) {
+  ui.msgBox(message, kMsgBoxCritical);
+  return false;
+}
+
+}  // namespace
+
+bool Fnc_IsSkipOverWrite(UserInterface& ui, const std::string& path, std::int16_t& mode) {
+  bool exists = false;
+  if (!Fnc_FileExists(path, exists) || !exists) return false;
+  if (mode == kOverwriteAll) return false;
+  if (mode == kOverwriteNone) return true;
+  ui.closeMessage();
+  ui.showMessage(MessageKind::OverwriteQuestion, std::string("変換ファイルの上書確認"),
+                 "\"" + path + "\" は既に存在します。\n既存のファイルを置き換えますか？", true);
+  bool skip = false;
+  switch (ui.messageResult()) {
+    case 1: mode = kOverwriteAll; break;
+    case 2: skip = true; break;
+    case 3: skip = true; mode = kOverwriteNone; break;
+    default: break;  // "はい" or closed without a button: write
+  }
+  ui.closeMessage();
+  openProgress(ui, MessageKind::ProgressCancel);
+  return skip;
+}
+
+bool Fnc_ChangeData(ConversionSettings& settings, FileTree& folderTree, FileTree& fileList,
+                    int currentList, UserInterface& ui,
+                    const std::function<LocalDateTime()>& clock, BatchRunSummary* summary) {
+  BatchRunSummary counts;
+  FileTree& tree = currentList == kFolderTreeList ? folderTree : fileList;
+
+  if (currentList == kFolderTreeList && settings.ReadFolder.empty())
+    return failedCheck(ui, "変換元のフォルダを選択してください。");
+  if (settings.DestFolder.empty()) return failedCheck(ui, "保存先のフォルダを選択してください。");
+  bool destinationExists = false;
+  if (!Fnc_FolderExists(settings.DestFolder, destinationExists) || !destinationExists)
+    return failedCheck(ui, "保存先のフォルダが存在しません。");
+  bool anyChecked = false;
+  for (std::size_t i = 0; i < tree.count() && !anyChecked; ++i) anyChecked = tree.node(i).checked;
+  if (!anyChecked) return failedCheck(ui, "変換を行うファイルをひとつ以上選択してください。");
+  for (std::size_t i = 0; i < tree.count(); ++i) {
+    const TreeNode& node = tree.node(i);
+    if (node.tag.empty()) continue;
+    const std::string path = tagPath(node);
+    bool exists = false;
+    if (!Fnc_FileExists(path, exists) || !exists)
+      return failedCheck(ui, "変換対象のファイル " + path +
+                                 "が見つかりません。\nファイルリストを更新し、ファイルの有無を確認"
+                                 "してください。");
+  }
+
+  bool reachedEnd = false;
+  std::unique_ptr<Application> application;
+  try {
+    const bool overwriteCheck = settings.OverWriteCheck;
+    std::int16_t overwriteMode = kOverwriteAsk;
+    bool abort = false;
+    HtmlWords words;
+    Fnc_SetHtmlWords(words, settings.TagString);
+
+    ui.enableMainWindow(false);
+    openProgress(ui, MessageKind::Progress);
+
+    std::string destination = settings.DestFolder;
+    if (ui.commandLineMode()) {
+      if (settings.I_Cmd_Folder == 1) {
+        Fnc_ClearFolder(destination, true);
+      } else if (settings.I_Cmd_Folder == 2) {
+        std::string stamped;
+        Fnc_BuildPath(destination, dateTimeName(clock()), stamped);
+        destination = stamped;
+        long code = 0;
+        Fnc_CreateFolders(destination, code);
+      }
+    }
+
+    status(ui, "Microsoft Excel を起動しています...");
+    Fnc_CreateExcel(application);
+    if (!application) throw SpreadsheetError("no application");
+
+    std::set<std::string> unlisted;
+    listSheets(settings, tree, *application, ui, unlisted);
+    ui.closeMessage();
+
+    std::vector<ConvertBook> books;
+    for (std::size_t i = 0; i < tree.count(); ++i) {
+      std::string path, extension;
+      if (!Fnc_GetCheckedBookInfo(tree, i, path, extension)) continue;
+      const bool listed = !unlisted.count(tree.node(i).key) && !hasPlaceholder(tree, i);
+      addBook(settings, tree, i, currentList, destination, listed, path, ui, books, counts);
+    }
+
+    if (!books.empty()) {
+      openProgress(ui, MessageKind::ProgressCancel);
+      const ConvertEnvironment environment{settings, words, ui, clock};
+      for (const ConvertBook& book : books) {
+        std::string fileName;
+        Fnc_GetFileName(book.BookPath, fileName);
+        status(ui, "[" + fileName + "] ワークブックを確認しています...");
+        ui.doEvents();
+        if (ui.messageResult() == 0) break;
+        std::unique_ptr<Workbook> workbook;
+        if (!Fnc_OpenWorkBook(*application, book.BookPath, workbook) || !workbook) {
+          ++counts.booksUnreadable;
+          ui.msgBox("Excelワークブック [" +
+                        (currentList == kFolderTreeList ? fileName : book.BookPath) +
+                        "] を読み込むことができませんでした。\nワークブックが正常か確認してください。",
+                    kMsgBoxCritical);
+        } else {
+          for (const ConvertSheet& sheet : book.Sheets) {
+            const std::string sheetStatus = "[" + sheet.SheetName + "] ワークシートを変換しています...";
+            status(ui, sheetStatus);
+            ui.doEvents();
+            if (ui.messageResult() == 0) break;
+            bool skip = false;
+            if (overwriteCheck) {
+              skip = Fnc_IsSkipOverWrite(ui, sheet.OutputPath, overwriteMode);
+              status(ui, sheetStatus);
+            }
+            Worksheet& worksheet = workbook->sheet(sheet.SheetName);
+            if (skip) {
+              ++counts.sheetsSkipped;
+            } else if (Fnc_ConvertSheet(environment, worksheet, sheet.OutputPath, abort, "  ")) {
+              ++counts.sheetsConverted;
+            } else {
+              ++counts.sheetsFailed;
+            }
+            if (abort) break;
+          }
+          Fnc_CloseWorkBook(*workbook);
+        }
+        if (ui.messageResult() == 0 || abort) break;
+      }
+    }
+    reachedEnd = true;
+  } catch (...) {
+    reachedEnd = false;
+  }
+
+  application.reset();
+  ui.closeMessage();
+  ui.enableMainWindow(true);
+  ui.msgBox("変換が終了しました。", kMsgBoxInformation);
+  if (summary) *summary = counts;
+  return reachedEnd;
+}
+
+}  // namespace velmora

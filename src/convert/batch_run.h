@@ -1,0 +1,47 @@
+#pragma once
+// The conversion run: checks the folders and the selection, prepares the
+// destination, lists the sheets of the checked workbooks of the shown list
+// and hands each chosen sheet to the sheet converter.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "convert/date_line.h"
+#include "convert/user_interface.h"
+#include "filelist/file_tree.h"
+#include "settings/conversion_settings.h"
+
+namespace velmora {
+
+// Which list the run works on.
+inline constexpr int kFolderTreeList = 0;
+inline constexpr int kSpecifiedFileList = 1;
+
+// Overwrite modes of one run.
+inline constexpr std::int16_t kOverwriteAsk = 0;
+inline constexpr std::int16_t kOverwriteAll = 1;
+inline constexpr std::int16_t kOverwriteNone = 2;
+
+// Counts for a summary line after the run.
+struct BatchRunSummary {
+  long sheetsConverted = 0;  // Fnc_ConvertSheet returned True
+  long sheetsFailed = 0;     // Fnc_ConvertSheet returned False
+  long sheetsSkipped = 0;    // existing file kept
+  long sheetsRefused = 0;    // output name not allowed
+  long booksUnreadable = 0;
+};
+
+// True when the run reached its end (also after Cancel or with nothing to
+// convert); False when a check before the start failed or an error ended
+// the run. `clock` names the date-time folder of a command-line run.
+bool Fnc_ChangeData(ConversionSettings& settings, FileTree& folderTree, FileTree& fileList,
+                    int currentList, UserInterface& ui,
+                    const std::function<LocalDateTime()>& clock = currentLocalDateTime,
+                    BatchRunSummary* summary = nullptr);
+
+// True when the file at `path` must not be written. Asks in `mode` 0 and may
+// change the mode for the rest of the run.
+bool Fnc_IsSkipOverWrite(UserInterface& ui, const std::string& path, std::int16_t& mode);
+
+}  // namespace velmora

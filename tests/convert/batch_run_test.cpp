@@ -1,0 +1,341 @@
+// Whole conversion runs over both lists: output names, refused names, the
+// overwrite question, the command-line destination modes, checks and cancel.
+
+#include "convert/batch_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "../filelist/book_fixture.h"
+#include "filelist/folder_tree.h"
+#include "filelist/specified_file_list.h"
+#include "settings/settings_file.h"
+#include "support/scratch_folder.h"
+#include "support/scripted_ui.h"
+
+namespace velmora {
+namespace {
+
+using velmora::testing::ScratchFolder;
+using velmora::testing::writeBook;
+namespace fs = std::filesystem;
+
+constexpr const char* kEndMessage = "変換が終了しました。";
+constexpr const char* kQuestionCaption = "変換ファイルの上書確認";
+
+// Like the real window: preparing a closed window forgets the last answer.
+// Clicks "キャンセル" when a given status text is shown.
+class RunUi : public velmora::testing::ScriptedUi {
+ public:
+  void showMessage(std::optional<MessageKind> kind, std::optional<std::string> newCaption,
+                   std::optional<std::string> text, std::optional<bool> modal) override {
+    if (!open) result = -1;
+    open = true;
+    if (newCaption && *newCaption == kQuestionCaption) ++questions;
+    ScriptedUi::showMessage(kind, newCaption, text, modal);
+    if (text && !cancelAtStatus.empty() && *text == cancelAtStatus) result = 0;
+    if (modal && *modal) open = false;  // a click closes the question
+  }
+  void closeMessage() override {
+    open = false;
+    ScriptedUi::closeMessage();
+  }
+  bool shown(const std::string& text) const {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  }
+
+  std::string cancelAtStatus;
+  int questions = 0;
+  bool open = false;
+};
+
+class BatchRun : public ::testing::Test {
+ public:
+  void SetUp() override {
+    ASSERT_TRUE(Fnc_LoadSettings(settings, folder.at("defaults.ini"), nullptr));
+    source = folder.folder("src");
+    destination = folder.folder("dest");
+    temp = folder.folder("tmp");
+    setenv("TMPDIR", temp.c_str(), 1);
+    settings.ReadFolder = source;
+    settings.DestFolder = destination;
+    settings.ExcelExt = "xlsx";
+    settings.HtmExt = "htm";
+    settings.OverWriteCheck = false;
+    settings.CreateBookFolder = false;
+  }
+  void TearDown() override { unsetenv("TMPDIR"); }
+
+  void scan() { ASSERT_TRUE(Fnc_ReadFolderFiles(settings, folderTree, source, true)); }
+  bool run(int list = kFolderTreeList, LocalDateTime when = {2024, 5, 7, 9, 5, 3}) {
+    return Fnc_ChangeData(settings, folderTree, fileList, list, ui, [when] { return when; },
+                          &summary);
+  }
+  bool written(const std::string& relative) const {
+    return fs::is_regular_file(fs::u8path(destination + "/" + relative));
+  }
+  std::string bytes(const std::string& relative) const {
+    return velmora::testing::readBytes(destination + "/" + relative);
+  }
+  std::size_t destinationEntries() const {
+    return static_cast<std::size_t>(std::distance(fs::recursive_directory_iterator(destination),
+                                                  fs::recursive_directory_iterator()));
+  }
+
+  ScratchFolder folder;
+  ConversionSettings settings;
+  FileTree folderTree, fileList;
+  RunUi ui;
+  BatchRunSummary summary;
+  std::string source, destination, temp;
+};
+
+TEST_F(BatchRun, OutputNamesOfBothListsWithAndWithoutBookFolders) {
+  struct Case {
+    int list;
+    bool bookFolder;
+    const char* first;
+    const char* second;
+  };
+  const Case cases[] = {
+      {kFolderTreeList, false, "report_売上.htm", "report_Cost.htm"},
+      {kFolderTreeList, true, "report/売上.htm", "report/Cost.htm"},
+      {kSpecifiedFileList, false, "REPORT_売上.htm", "REPORT_Cost.htm"},
+      {kSpecifiedFileList, true, "REPORT/売上.htm", "REPORT/Cost.htm"},
+  };
+  writeBook(source + "/report.xlsx", {"売上", "Cost"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    fs::remove_all(destination);
+    fs::create_directory(destination);
+    settings.CreateBookFolder = c.bookFolder;
+    folderTree.clear();
+    fileList.clear();
+    ui = RunUi{};
+    if (c.list == kFolderTreeList) {
+      scan();
+    } else {
+      settings.ReadFolder.clear();  // not needed for this list
+      ASSERT_TRUE(Fnc_AddSelectFile(settings, fileList, source + "/report.xlsx", true));
+    }
+
+    EXPECT_TRUE(run(c.list));
+    EXPECT_TRUE(written(c.first));
+    EXPECT_TRUE(written(c.second));
+    EXPECT_EQ(destinationEntries(), c.bookFolder ? 3u : 2u);
+    EXPECT_EQ(summary.sheetsConverted, 2);
+    EXPECT_NE(bytes(c.first).find("<"), std::string::npos);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes.back(), kEndMessage);
+    EXPECT_TRUE(ui.mainWindowEnabled);
+    EXPECT_TRUE(ui.shown("[" + std::string(c.list == kFolderTreeList
+                                               ? "report.xlsx"
+                                               : (source + "/report.xlsx").c_str()) +
+                         "] のシートを確認しています..."));
+    settings.ReadFolder = source;
+  }
+}
+
+TEST_F(BatchRun, RefusesOutputNamesWithForbiddenCharactersOrLeavingTheDestination) {
+  writeBook(source + "/data[1].xlsx", {"A", "B"});
+  scan();
+  EXPECT_TRUE(run());
+  const std::string refusal =
+      "ファイル名: data[1]_A.htm\n\nMicrosoft Excelのファイル名制限により、出力されるHTMLファイル"
+      "に以下の文字は使用できません。\n\n<>?[]:|*/";
+  ASSERT_EQ(ui.boxes.size(), 3u);
+  EXPECT_EQ(ui.boxes[0], refusal);
+  EXPECT_EQ(ui.boxes[2], kEndMessage);
+  EXPECT_EQ(summary.sheetsRefused, 2);
+  EXPECT_EQ(destinationEntries(), 0u);
+
+  // In a book folder the bracket is only in the folder's name.
+  settings.CreateBookFolder = true;
+  ui = RunUi{};
+  EXPECT_TRUE(run());
+  EXPECT_TRUE(written("data[1]/A.htm"));
+  EXPECT_TRUE(written("data[1]/B.htm"));
+
+  // Names from a workbook that would climb out of the destination.
+  fs::remove(fs::u8path(source + "/data[1].xlsx"));
+  writeBook(source + "/...xlsx", {"A"});
+  fs::remove_all(destination);
+  fs::create_directory(destination);
+  folderTree.clear();
+  scan();
+  ui = RunUi{};
+  EXPECT_TRUE(run());
+  EXPECT_FALSE(fs::exists(folder.at("A.htm")));
+  EXPECT_EQ(destinationEntries(), 0u);
+  ASSERT_EQ(ui.boxes.size(), 2u);
+  EXPECT_NE(ui.boxes[0].find("ファイル名: A.htm"), std::string::npos);
+
+  // A sheet name holding "/" (the tree is built by hand: no producer writes one).
+  writeBook(source + "/book.xlsx", {"A"});
+  FileTree tree;
+  const auto root = tree.add(std::nullopt, std::string(kRootKey), std::string(kRootText), "");
+  const std::string bookKey = childKey(kRootKey, "book.xlsx");
+  const auto book = tree.add(root, bookKey, "book.xlsx", std::string(kBookImage));
+  tree.setTag(*book, source + "/book.xlsx|xlsx");
+  const auto sheet = tree.add(book, childKey(bookKey, "../../x"), "../../x",
+                              std::string(kSheetImage));
+  for (std::size_t i : {*root, *book, *sheet}) tree.setChecked(i, true);
+  settings.CreateBookFolder = false;
+  ui = RunUi{};
+  EXPECT_TRUE(Fnc_ChangeData(settings, tree, fileList, kFolderTreeList, ui));
+  ASSERT_EQ(ui.boxes.size(), 2u);
+  EXPECT_NE(ui.boxes[0].find("ファイル名: book_../../x.htm\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(folder.at("x.htm")));
+  EXPECT_FALSE(fs::exists(folder.path() + "/../x.htm"));
+}
+
+TEST_F(BatchRun, OverwriteQuestionAnswers) {
+  struct Case {
+    int answer;
+    bool replaced;
+    int questions;
+  };
+  const Case cases[] = {
+      {0, true, 2},    // はい: ask again for the next file
+      {1, true, 1},    // すべてはい
+      {2, false, 2},   // いいえ
+      {3, false, 1},   // すべていいえ: holds for the rest of the run
+      {-1, true, 2},   // closed without a button: write
+  };
+  writeBook(source + "/report.xlsx", {"A", "B"});
+  settings.OverWriteCheck = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    folder.file("dest/report_A.htm", "old");
+    folder.file("dest/report_B.htm", "old");
+    folderTree.clear();
+    scan();
+    ui = RunUi{};
+    ui.modalAnswer = c.answer;
+
+    EXPECT_TRUE(run());
+    EXPECT_EQ(ui.questions, c.questions);
+    EXPECT_EQ(bytes("report_A.htm") != "old", c.replaced);
+    EXPECT_EQ(bytes("report_B.htm") != "old", c.replaced);
+    EXPECT_EQ(summary.sheetsSkipped, c.replaced ? 0 : 2);
+    EXPECT_TRUE(ui.shown("\"" + destination +
+                         "/report_A.htm\" は既に存在します。\n既存のファイルを置き換えますか？"));
+    EXPECT_EQ(ui.boxes.back(), kEndMessage);
+  }
+
+  // The mode lives for one run only.
+  ui = RunUi{};
+  ui.modalAnswer = 3;
+  EXPECT_TRUE(run());
+  EXPECT_EQ(ui.questions, 1);
+
+  // Without the setting nothing is asked.
+  settings.OverWriteCheck = false;
+  ui = RunUi{};
+  EXPECT_TRUE(run());
+  EXPECT_EQ(ui.questions, 0);
+  EXPECT_NE(bytes("report_A.htm"), "old");
+}
+
+TEST_F(BatchRun, CommandLineDestinationModes) {
+  writeBook(source + "/report.xlsx", {"A"});
+  folder.file("dest/stale.htm");
+  folder.file("dest/old/inner.htm");
+  scan();
+
+  // An interactive run neither clears nor adds a date-time folder.
+  settings.I_Cmd_Folder = 1;
+  EXPECT_TRUE(run());
+  settings.I_Cmd_Folder = 2;
+  EXPECT_TRUE(run());
+  EXPECT_TRUE(written("stale.htm"));
+  EXPECT_TRUE(written("report_A.htm"));
+  EXPECT_EQ(destinationEntries(), 4u);
+
+  ui.commandLine = true;
+  EXPECT_TRUE(run(kFolderTreeList, {2024, 5, 7, 9, 5, 3}));
+  EXPECT_TRUE(run(kFolderTreeList, {2024, 12, 31, 23, 59, 8}));
+  EXPECT_TRUE(written("20240507090503/report_A.htm"));
+  EXPECT_TRUE(written("20241231235908/report_A.htm"));
+  EXPECT_TRUE(written("stale.htm"));
+
+  settings.I_Cmd_Folder = 1;
+  EXPECT_TRUE(run());
+  EXPECT_TRUE(written("report_A.htm"));
+  EXPECT_EQ(destinationEntries(), 1u) << "everything else was cleared";
+  EXPECT_TRUE(fs::is_directory(destination));
+}
+
+TEST_F(BatchRun, ChecksBeforeTheStartStopTheRunUntouched) {
+  writeBook(source + "/a.xlsx", {"A"});
+  writeBook(source + "/b.xlsx", {"B"});
+  scan();
+  struct Case {
+    std::function<void(BatchRun&)> change;
+    std::string message;
+  };
+  const Case cases[] = {
+      {[](BatchRun& t) { t.settings.ReadFolder.clear(); }, "変換元のフォルダを選択してください。"},
+      {[](BatchRun& t) { t.settings.DestFolder.clear(); }, "保存先のフォルダを選択してください。"},
+      {[](BatchRun& t) { t.settings.DestFolder = t.folder.at("gone"); },
+       "保存先のフォルダが存在しません。"},
+      {[](BatchRun& t) {
+         for (std::size_t i = 0; i < t.folderTree.count(); ++i) t.folderTree.setChecked(i, false);
+       },
+       "変換を行うファイルをひとつ以上選択してください。"},
+      // An unchecked workbook whose file is gone still stops the run.
+      {[](BatchRun& t) {
+         const auto b = t.folderTree.find(childKey(kRootKey, "b.xlsx"));
+         t.folderTree.setChecked(*b, false);
+         t.folderTree.setChecked(t.folderTree.node(*b).children.front(), false);
+         fs::remove(t.source + "/b.xlsx");
+       },
+       "変換対象のファイル " + source +
+           "/b.xlsxが見つかりません。\nファイルリストを更新し、ファイルの有無を確認してください。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const ConversionSettings saved = settings;
+    const FileTree savedTree = folderTree;
+    c.change(*this);
+    ui = RunUi{};
+    EXPECT_FALSE(run());
+    EXPECT_EQ(ui.boxes, std::vector<std::string>{c.message});
+    EXPECT_TRUE(ui.texts.empty());
+    EXPECT_TRUE(ui.mainWindowEnabled);
+    EXPECT_EQ(destinationEntries(), 0u);
+    settings = saved;
+    folderTree = savedTree;
+  }
+}
+
+TEST_F(BatchRun, CancelStopsBeforeTheNextSheetAndWorkbook) {
+  writeBook(source + "/a.xlsx", {"A", "B", "C"});
+  writeBook(source + "/b.xlsx", {"X"});
+  scan();
+  ui.cancelAtStatus = "[C] ワークシートを変換しています...";
+  EXPECT_TRUE(run());
+  EXPECT_TRUE(written("a_A.htm"));
+  EXPECT_TRUE(written("a_B.htm"));
+  EXPECT_FALSE(written("a_C.htm"));
+  EXPECT_FALSE(written("b_X.htm"));
+  EXPECT_FALSE(ui.shown("[b.xlsx] ワークブックを確認しています..."));
+  EXPECT_EQ(ui.boxes, std::vector<std::string>{kEndMessage});
+  EXPECT_TRUE(ui.mainWindowEnabled);
+}
+
+TEST_F(BatchRun, WorkbookKeepingItsPlaceholderEndsThePrePassWithoutSheets) {
+  writeBook(source + "/a.xlsx", {"A"});
+  scan();
+  settings.ExcelExt = "xls";  // the stored extension no longer qualifies
+  EXPECT_TRUE(run());
+  EXPECT_EQ(destinationEntries(), 0u);
+  EXPECT_EQ(ui.boxes, std::vector<std::string>{kEndMessage});
+  EXPECT_EQ(summary.sheetsRefused, 0);
+}
+
+}  // namespace
+}  // namespace velmora
