@@ -32,24 +32,14 @@ class RunUi : public velmora::testing::ScriptedUi {
  public:
   void showMessage(std::optional<MessageKind> kind, std::optional<std::string> newCaption,
                    std::optional<std::string> text, std::optional<bool> modal) override {
-    if (!open) result = -1;
-    open = true;
     if (newCaption && *newCaption == kQuestionCaption) ++questions;
     ScriptedUi::showMessage(kind, newCaption, text, modal);
-    if (text && !cancelAtStatus.empty() && *text == cancelAtStatus) result = 0;
-    if (modal && *modal) open = false;  // a click closes the question
-  }
-  void closeMessage() override {
-    open = false;
-    ScriptedUi::closeMessage();
   }
   bool shown(const std::string& text) const {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
   }
 
-  std::string cancelAtStatus;
   int questions = 0;
-  bool open = false;
 };
 
 class BatchRun : public ::testing::Test {

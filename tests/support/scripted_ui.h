@@ -13,15 +13,25 @@ class ScriptedUi : public UserInterface {
  public:
   void showMessage(std::optional<MessageKind> kind, std::optional<std::string> newCaption,
                    std::optional<std::string> text, std::optional<bool> modal) override {
+    // Preparing a closed window forgets the last answer, as the real window does.
+    if (!open) result = -1;
+    open = true;
     if (kind) lastKind = *kind;
     if (newCaption) caption = *newCaption;
     if (text) {
       texts.push_back(*text);
       if (cancelAtText > 0 && static_cast<int>(texts.size()) == cancelAtText) result = 0;
+      if (!cancelAtStatus.empty() && *text == cancelAtStatus) result = 0;
     }
-    if (modal && *modal) result = modalAnswer;
+    if (modal && *modal) {
+      result = modalAnswer;
+      open = false;  // a click closes the window
+    }
   }
-  void closeMessage() override { ++closes; }
+  void closeMessage() override {
+    open = false;
+    ++closes;
+  }
   int messageResult() const override { return result; }
   int msgBox(const std::string& prompt, long, int defaultAnswer) override {
     boxes.push_back(prompt);
@@ -33,6 +43,7 @@ class ScriptedUi : public UserInterface {
 
   // Script.
   int cancelAtText = 0;  // click "キャンセル" when this many texts were shown
+  std::string cancelAtStatus;  // ... or when this text is shown
   int modalAnswer = 0;
   int boxAnswer = 1;
   bool commandLine = false;
@@ -46,6 +57,7 @@ class ScriptedUi : public UserInterface {
   int closes = 0;
   long events = 0;
   bool mainWindowEnabled = true;
+  bool open = false;
 };
 
 }  // namespace velmora::testing
