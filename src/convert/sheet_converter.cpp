@@ -81,6 +81,7 @@ class SheetConverter {
 
   // ---- one table ----
   void writeTable(std::size_t tableIndex, const std::string& file);
+  std::string titleFromSource(int source, const std::string& givenText);
   std::string pageTitle();
   std::string titleText();
   void writeTitleLine(TextStream& out, bool above);
@@ -265,35 +266,23 @@ void SheetConverter::writeTable(std::size_t tableIndex, const std::string& file)
 
 // ---- titles and dates ---------------------------------------------------------------
 
-std::string SheetConverter::pageTitle() {
+// The text a page or table title takes by its source: 1 the workbook's base
+// name, 2 the sheet name, 3 cell A1 (already encoded), 4 the given text.
+std::string SheetConverter::titleFromSource(int source, const std::string& givenText) {
   std::string text;
-  switch (s_.Page_Title) {
-    case 1: {
-      std::string baseName;
-      Fnc_GetBaseName(sheet_.parentName(), baseName);
-      return Fnc_EscapeText(baseName);
-    }
+  switch (source) {
+    case 1: Fnc_GetBaseName(sheet_.parentName(), text); return Fnc_EscapeText(text);
     case 2: return Fnc_EscapeText(sheetName_);
     case 3: Fnc_GetEncodedCellText(sheet_.range("A1"), text); return text;
-    case 4: return Fnc_EscapeText(s_.Page_TitleName);
+    case 4: return Fnc_EscapeText(givenText);
     default: return {};
   }
 }
 
+std::string SheetConverter::pageTitle() { return titleFromSource(s_.Page_Title, s_.Page_TitleName); }
+
 std::string SheetConverter::titleText() {
-  std::string text;
-  switch (s_.I_Table_Title) {
-    case 1: {
-      std::string baseName;
-      Fnc_GetBaseName(sheet_.parentName(), baseName);
-      text = Fnc_EscapeText(baseName);
-      break;
-    }
-    case 2: text = Fnc_EscapeText(sheetName_); break;
-    case 3: Fnc_GetEncodedCellText(sheet_.range("A1"), text); break;
-    case 4: text = Fnc_EscapeText(s_.S_Table_TitleTxt); break;
-    default: return {};
-  }
+  const std::string text = titleFromSource(s_.I_Table_Title, s_.S_Table_TitleTxt);
   if (trimBlanks(text).empty()) return {};
   std::string spaced;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -4,17 +4,11 @@
 
 #include <algorithm>
 
+#include "html/value_text.h"
 #include "spreadsheet/workbook_data.h"
 
 namespace velmora {
 namespace {
-
-std::string lowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 std::string_view withoutLeadingSlash(std::string_view name) {
   while (!name.empty() && name.front() == '/') name.remove_prefix(1);
@@ -64,14 +58,14 @@ XlsxPackage::XlsxPackage(zip* archive, std::unique_ptr<std::string> buffer, Xlsx
     const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
     if (name == nullptr) continue;
     // The first entry of a name wins, as a reader scanning the directory finds it.
-    index_.emplace(lowerAscii(withoutLeadingSlash(name)), static_cast<std::uint64_t>(i));
+    index_.emplace(toLowerAscii(withoutLeadingSlash(name)), static_cast<std::uint64_t>(i));
   }
 }
 
 XlsxPackage::~XlsxPackage() { zip_discard(archive_); }
 
 std::int64_t XlsxPackage::find(std::string_view partName) const {
-  const auto it = index_.find(lowerAscii(withoutLeadingSlash(partName)));
+  const auto it = index_.find(toLowerAscii(withoutLeadingSlash(partName)));
   return it == index_.end() ? -1 : static_cast<std::int64_t>(it->second);
 }
 
