@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "filelist/book_nodes.h"
 #include "filelist/folder_tree.h"
@@ -38,12 +39,23 @@ void tickSheet(const ConversionSettings& settings, FileTree& tree, UserInterface
   tree.setChecked(*listed, true);
 }
 
+// A relative folder in a settings file is taken from the file's own folder,
+// so a job folder keeps working wherever it is moved or run from.
+void anchorFolder(std::string& folder, const std::string& settingFile) {
+  if (folder.empty() || std::filesystem::path(folder).is_absolute()) return;
+  const auto base = std::filesystem::absolute(std::filesystem::path(settingFile)).parent_path();
+  folder = (base / folder).lexically_normal().string();
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+}
+
 }  // namespace
 
 bool Fnc_ReadSettingFile(ConversionSettings& settings, FileTree& folderTree, UserInterface& ui,
                          const std::string& path) {
   try {
     if (!Fnc_LoadSettings(settings, path, nullptr)) return false;
+    anchorFolder(settings.ReadFolder, path);
+    anchorFolder(settings.DestFolder, path);
     const bool listOnly = ui.commandLineMode() && !settings.B_Cmd_Run;
     ui.enableMainWindow(false);
     Fnc_ReadFolderFiles(settings, folderTree, settings.ReadFolder, listOnly);

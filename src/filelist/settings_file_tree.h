@@ -12,7 +12,8 @@
 
 namespace velmora {
 
-// Loads the settings (not the program-only keys), refills the folder tree
+// Loads the settings (not the program-only keys; a relative ReadFolder or
+// DestFolder is taken from the settings file's folder), refills the folder tree
 // from ReadFolder and, unless a command-line run only lists (B_Cmd_Run
 // False), ticks the stored workbooks and sheets, listing the sheets of a
 // workbook that has a sheet entry. Entries whose workbook is not in the tree

@@ -109,11 +109,13 @@ std::vector<const SettingKey*> saveOrder() {
 
 }  // namespace
 
-bool Fnc_LoadSettings(ConversionSettings& settings, const std::string& file,
-                      const MainWindowMetrics* window) {
+namespace {
+
+bool loadSettings(ConversionSettings& settings, const std::string& file,
+                  const MainWindowMetrics* window, bool repair) {
   try {
-    if (!createFileIfMissing(file)) return false;
-    auto document = IniDocument::open(file);
+    if (repair && !createFileIfMissing(file)) return false;
+    auto document = IniDocument::open(file);  // a missing file reads as empty
     if (!document) return false;
 
     bool complete = true;
@@ -130,11 +132,23 @@ bool Fnc_LoadSettings(ConversionSettings& settings, const std::string& file,
       }
     }
     // The repaired keys are written back even when the load stopped part-way.
-    if (document->changed()) document->save();
+    if (repair && document->changed()) document->save();
     return complete;
   } catch (...) {
     return false;
   }
+}
+
+}  // namespace
+
+bool Fnc_LoadSettings(ConversionSettings& settings, const std::string& file,
+                      const MainWindowMetrics* window) {
+  return loadSettings(settings, file, window, true);
+}
+
+bool loadSettingsWithoutRepair(ConversionSettings& settings, const std::string& file,
+                               const MainWindowMetrics* window) {
+  return loadSettings(settings, file, window, false);
 }
 
 bool Fnc_SaveSettings(const ConversionSettings& settings, const std::string& file,

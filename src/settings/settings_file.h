@@ -30,6 +30,13 @@ struct MainWindowMetrics {
 bool Fnc_LoadSettings(ConversionSettings& settings, const std::string& file,
                       const MainWindowMetrics* window);
 
+// The same load without touching the file: missing or failing keys take
+// their defaults in memory only, and a missing file gives all defaults. A
+// command-line run reads the program's own settings file this way, since it
+// must never change it.
+bool loadSettingsWithoutRepair(ConversionSettings& settings, const std::string& file,
+                               const MainWindowMetrics* window);
+
 // Writes every field to `file` (the program-only keys only when asked).
 // False when the file cannot be created or written.
 bool Fnc_SaveSettings(const ConversionSettings& settings, const std::string& file,

@@ -1,0 +1,28 @@
+#pragma once
+// What the program was started with. The whole text after the program name
+// is one settings-file path (a path with blanks needs no quotes), except for
+// the usage requests and the terminal switch in front of it.
+
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+struct CommandLine {
+  std::string text;      // the arguments joined by blanks, trimmed
+  bool console = false;  // "--console" came first: run in the terminal
+  bool usage = false;    // "/?" anywhere, or "-h" / "--help" alone
+};
+
+// `arguments` excludes the program name.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// The path the text names: a leading double quote is dropped, then a
+// trailing one; quotes inside stay.
+std::string settingsFileText(std::string text);
+
+// "コマンドラインで実行する場合は、下記パラメータを指定してください。"
+// with the call form below it.
+std::string usageText(const std::string& programName);
+
+}  // namespace velmora

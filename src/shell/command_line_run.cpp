@@ -1,0 +1,39 @@
+#include "shell/command_line_run.h"
+
+#include <system_error>
+
+#include "filelist/settings_file_tree.h"
+#include "filelist/specified_file_list.h"
+#include "shell/command_line.h"
+
+namespace velmora {
+
+namespace fs = std::filesystem;
+
+std::optional<fs::path> commandLineSettingsFile(const std::string& commandLineText) {
+  const std::string text = settingsFileText(commandLineText);
+  if (text.empty()) return std::nullopt;
+  std::error_code error;
+  // The file that was tested is the file that is read: both relative to the
+  // current directory.
+  const fs::path path = fs::absolute(fs::path(text), error);
+  if (error || !fs::is_regular_file(path, error)) return std::nullopt;
+  return path.lexically_normal();
+}
+
+CommandLineRunResult runSettingsFileJob(const fs::path& settingsFile, ConversionSettings& settings,
+                                        FileTree& folderTree, FileTree& fileList,
+                                        UserInterface& ui,
+                                        const std::function<void(int)>& showList,
+                                        const std::function<LocalDateTime()>& clock) {
+  CommandLineRunResult result;
+  Fnc_ReadSettingFile(settings, folderTree, ui, settingsFile.string());
+  Fnc_ReadSelectFileList(settings, fileList, settingsFile.string());
+  result.shownList = settings.I_Cmd_FolderOrFile == 1 ? kSpecifiedFileList : kFolderTreeList;
+  if (showList) showList(result.shownList);
+  result.reachedEnd = Fnc_ChangeData(settings, folderTree, fileList, result.shownList, ui, clock,
+                                     &result.summary);
+  return result;
+}
+
+}  // namespace velmora

@@ -1,0 +1,40 @@
+#pragma once
+// The unattended run of a conversion settings file, shared by the window and
+// the terminal: find the file the command line names, load it with its
+// selections, show the list it names and convert.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "convert/batch_run.h"
+#include "convert/date_line.h"
+#include "convert/user_interface.h"
+#include "filelist/file_tree.h"
+#include "settings/conversion_settings.h"
+
+namespace velmora {
+
+// The settings file the command line text names, made absolute against the
+// current directory; nullopt when the text names no existing file (an empty
+// text included): the run is then interactive.
+std::optional<std::filesystem::path> commandLineSettingsFile(const std::string& commandLineText);
+
+struct CommandLineRunResult {
+  bool reachedEnd = false;  // the conversion ran to its end (also after Cancel)
+  int shownList = kFolderTreeList;
+  BatchRunSummary summary;
+};
+
+// Loads `settingsFile` into `settings` and the folder tree, its stored
+// specified-file list into `fileList`, shows the list I_Cmd_FolderOrFile
+// names (`showList` is told, so a window can switch its tab) and converts
+// it. `ui` must already be in command-line mode. A settings file that loads
+// badly still runs, as the command line promises a conversion.
+CommandLineRunResult runSettingsFileJob(
+    const std::filesystem::path& settingsFile, ConversionSettings& settings, FileTree& folderTree,
+    FileTree& fileList, UserInterface& ui, const std::function<void(int)>& showList = {},
+    const std::function<LocalDateTime()>& clock = currentLocalDateTime);
+
+}  // namespace velmora
