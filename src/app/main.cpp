@@ -1,16 +1,18 @@
 // Velmora: turns the worksheets of workbooks into HTML table pages.
 //
-// The conversion run is not wired up yet; for now the program only explains
-// how it is called.
+// Picks the face: the terminal run when asked for with --console (or, until
+// the desktop application is wired in, always).
 
-#include <filesystem>
-#include <iostream>
 #include <string>
+#include <vector>
+
+#include "shell/command_line.h"
+#include "shell/program_files.h"
+#include "shell/terminal_run.h"
 
 int main(int argc, char** argv) {
-  const std::string program =
-      argc > 0 ? std::filesystem::path(argv[0]).filename().string() : std::string("velmora");
-  std::cout << "コマンドラインで実行する場合は、下記パラメータを指定してください。\n\n"
-            << program << " \"変換設定ファイル名\"\n";
-  return 0;
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const velmora::CommandLine commandLine = velmora::parseCommandLine(arguments);
+  const velmora::ProgramFiles files = velmora::locateOwnProgramFiles(argc > 0 ? argv[0] : nullptr);
+  return velmora::runInTerminal(commandLine, files);
 }
