@@ -224,7 +224,7 @@ bool Fnc_ChangeData(ConversionSettings& settings, FileTree& folderTree, FileTree
 
     if (!books.empty()) {
       openProgress(ui, MessageKind::ProgressCancel);
-      const ConvertEnvironment environment{settings, words, ui, clock};
+      const ConvertEnvironment environment{settings, words, ui, clock, &counts.pagesWritten};
       for (const ConvertBook& book : books) {
         std::string fileName;
         Fnc_GetFileName(book.BookPath, fileName);

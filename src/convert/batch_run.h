@@ -25,6 +25,7 @@ inline constexpr std::int16_t kOverwriteNone = 2;
 
 // Counts for a summary line after the run.
 struct BatchRunSummary {
+  long pagesWritten = 0;
   long sheetsConverted = 0;  // Fnc_ConvertSheet returned True
   long sheetsFailed = 0;     // Fnc_ConvertSheet returned False
   long sheetsSkipped = 0;    // existing file kept

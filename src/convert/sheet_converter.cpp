@@ -262,6 +262,7 @@ void SheetConverter::writeTable(std::size_t tableIndex, const std::string& file)
   line("</" + w_.body + "></" + w_.html + ">");
   require(out.close(), "the temporary file could not be written");
   require(Fnc_CopyFile(temporary.path(), file), "the page could not be copied into place");
+  if (env_.pagesWritten) ++*env_.pagesWritten;
 }
 
 // ---- titles and dates ---------------------------------------------------------------

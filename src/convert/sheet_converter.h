@@ -22,6 +22,7 @@ struct ConvertEnvironment {
   const HtmlWords& words;
   UserInterface& ui;
   std::function<LocalDateTime()> clock = currentLocalDateTime;
+  long* pagesWritten = nullptr;  // counts the pages copied into place, when given
 };
 
 // Writes the page(s) of `sheet` for `outputPath`. True when every table was

@@ -1,0 +1,102 @@
+#include "shell/terminal_run.h"
+
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "filelist/file_tree.h"
+#include "filelist/folder_tree.h"
+#include "settings/settings_file.h"
+#include "shell/command_line_run.h"
+#include "shell/console_ui.h"
+
+namespace velmora {
+namespace {
+
+// Set by the first Ctrl+C; the second one ends the program as usual.
+volatile std::sig_atomic_t interruptRequested = 0;
+
+extern "C" void onInterrupt(int) { interruptRequested = 1; }
+
+void catchFirstInterrupt() {
+  struct sigaction action {};
+  action.sa_handler = onInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;  // no SA_RESTART: a waiting question read returns
+  sigaction(SIGINT, &action, nullptr);
+}
+
+int terminalColumns() {
+  winsize size{};
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  if (const char* columns = std::getenv("COLUMNS")) {
+    const int value = std::atoi(columns);
+    if (value > 0) return value;
+  }
+  return 80;
+}
+
+std::string summaryLine(const CommandLineRunResult& result, bool cancelled, double seconds) {
+  const BatchRunSummary& s = result.summary;
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "%s: %ld ページを書き込みました (変換 %ld シート, スキップ %ld, 名前で除外 %ld, "
+                "失敗 %ld, 読めないワークブック %ld), %.1f 秒",
+                cancelled ? "キャンセル" : result.reachedEnd ? "終了" : "中断", s.pagesWritten,
+                s.sheetsConverted, s.sheetsSkipped, s.sheetsRefused, s.sheetsFailed,
+                s.booksUnreadable, seconds);
+  return text;
+}
+
+}  // namespace
+
+int runInTerminal(const CommandLine& commandLine, const ProgramFiles& files) {
+  if (commandLine.usage) {
+    std::printf("%s\n\n  --console  端末で実行します (進行状況は標準エラー出力へ)\n",
+                usageText(files.programName).c_str());
+    return 0;
+  }
+  const auto settingsFile = commandLineSettingsFile(commandLine.text);
+  if (!settingsFile) {
+    if (commandLine.text.empty())
+      std::fprintf(stderr, "%s\n", usageText(files.programName).c_str());
+    else
+      std::fprintf(stderr, "velmora: 変換設定ファイルが見つかりません: %s\n",
+                   commandLine.text.c_str());
+    return 2;
+  }
+
+  catchFirstInterrupt();
+  ConsoleStreams streams;
+  streams.errIsTerminal = ::isatty(STDERR_FILENO) == 1;
+  streams.inIsTerminal = ::isatty(STDIN_FILENO) == 1;
+  streams.columns = terminalColumns();
+  ConsoleUi ui(streams, [] { return interruptRequested != 0; });
+
+  // The program's own settings are the starting point; a command-line run
+  // never writes them.
+  ConversionSettings settings;
+  const MainWindowMetrics metrics{files.settingsFolder.string(), 0, 0, 0, 0};
+  loadSettingsWithoutRepair(settings, files.settingsFile.string(), &metrics);
+  FileTree folderTree;
+  FileTree fileList;
+  Fnc_ReadFolderFiles(settings, folderTree, settings.ReadFolder, true);
+
+  const auto start = std::chrono::steady_clock::now();
+  const CommandLineRunResult result =
+      runSettingsFileJob(*settingsFile, settings, folderTree, fileList, ui);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const bool cancelled = interruptRequested != 0;
+  ui.printLine(summaryLine(result, cancelled, seconds));
+  if (cancelled) return 130;
+  return result.reachedEnd ? 0 : 1;
+}
+
+}  // namespace velmora
