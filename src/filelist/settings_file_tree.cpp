@@ -62,7 +62,7 @@ bool Fnc_ReadSettingFile(ConversionSettings& settings, FileTree& folderTree, Use
     ui.enableMainWindow(true);
     if (listOnly) return true;
 
-    for (const std::string& entry : readStoredList(path, kFolderSelectionList)) {
+    for (const std::string& entry : readStoredList(path, kStoredFolderSelection)) {
       const FolderSelectionEntry stored = splitFolderSelectionEntry(entry);
       const auto book = findBook(folderTree, stored.bookPath);
       if (!book) continue;
@@ -121,7 +121,7 @@ bool Fnc_SaveSettingFile(const ConversionSettings& settings, const FileTree& fol
     ::close(fd);
 
     const bool written = modeSet && Fnc_SaveSettings(settings, temp, false) &&
-                         writeStoredList(temp, kFolderSelectionList, folderSelectionEntries(folderTree));
+                         writeStoredList(temp, kStoredFolderSelection, folderSelectionEntries(folderTree));
     if (!written || std::rename(temp.c_str(), path.c_str()) != 0) {
       std::remove(temp.c_str());
       return false;

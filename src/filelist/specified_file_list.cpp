@@ -113,7 +113,7 @@ bool Fnc_ReadSelectFileList(const ConversionSettings& settings, FileTree& list,
                             const std::string& settingFile) {
   try {
     list.clear();
-    for (const std::string& entry : readStoredList(settingFile, kSpecifiedFileList)) {
+    for (const std::string& entry : readStoredList(settingFile, kStoredFileList)) {
       const auto stored = splitSpecifiedFileEntry(entry);
       if (!stored) break;
       Fnc_AddSelectFile(settings, list, stored->bookPath, true);
@@ -141,7 +141,7 @@ bool Fnc_SaveSelectFileList(const FileTree& list, const std::string& settingFile
       if (realChild && !anyChecked) continue;
       entries.push_back(std::string(splitText(book.tag, '|')[0]));
     }
-    return writeStoredList(settingFile, kSpecifiedFileList, entries);
+    return writeStoredList(settingFile, kStoredFileList, entries);
   } catch (...) {
     return false;
   }

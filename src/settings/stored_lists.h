@@ -15,8 +15,8 @@ struct StoredList {
   std::string_view keyPrefix;
 };
 
-inline constexpr StoredList kFolderSelectionList{"List", "List_"};
-inline constexpr StoredList kSpecifiedFileList{"List2", "List2_"};
+inline constexpr StoredList kStoredFolderSelection{"List", "List_"};
+inline constexpr StoredList kStoredFileList{"List2", "List2_"};
 
 // At most this many entries are kept per list.
 inline constexpr std::size_t kMaxStoredListEntries = 32767;

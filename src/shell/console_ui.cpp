@@ -99,7 +99,7 @@ void ConsoleUi::showMessage(std::optional<MessageKind> kind, std::optional<std::
     if (*modal && kind_ == MessageKind::OverwriteQuestion) {
       result_ = askOverwrite();
       open_ = false;  // an answer closes the window
-    } else {
+    } else if (!text) {
       draw(true);
     }
   }
@@ -157,7 +157,8 @@ void ConsoleUi::draw(bool force) {
   const auto now = now_();
   if (streams_.errIsTerminal) {
     if (!force && now - lastDraw_ < kLiveRedraw) return;
-    std::string line = book_.empty() ? std::string() : book_ + " | ";
+    const bool namesBook = text_.compare(0, book_.size() + 2, "[" + book_ + "]") == 0;
+    std::string line = book_.empty() || namesBook ? std::string() : book_ + " | ";
     if (const auto share = progressShare(text_)) line += bar(*share) + " ";
     line += text_;
     std::fprintf(streams_.err, "\r\033[K%s",

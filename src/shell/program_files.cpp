@@ -17,7 +17,7 @@ bool writableFolder(const fs::path& folder) {
 fs::path findHelpFile(const fs::path& programFolder) {
   const fs::path candidates[] = {
       programFolder / "HELP" / "HELP.HTM",
-      programFolder.parent_path() / "share" / "velmora" / "HELP" / "HELP.HTM",
+      (programFolder.parent_path() / "share" / "velmora" / "HELP" / "HELP.HTM").lexically_normal(),
   };
   std::error_code error;
   for (const fs::path& candidate : candidates)

@@ -66,7 +66,7 @@ TEST_F(FolderSelection, SavedSelectionIsRestored) {
   ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
   ASSERT_TRUE(Fnc_SaveSettingFile(settings, tree, file));
   EXPECT_EQ(testing::modeOf(file), 0640u) << "a replaced file keeps its mode";
-  EXPECT_EQ(readStoredList(file, kFolderSelectionList),
+  EXPECT_EQ(readStoredList(file, kStoredFolderSelection),
             (std::vector<std::string>{folder.at("a.xlsx") + "#S3", folder.at("c.xlsx")}));
   EXPECT_EQ(testing::readBytes(file).find("[Stale]"), std::string::npos)
       << "a save starts from an empty file";
@@ -92,7 +92,7 @@ TEST_F(FolderSelection, RestoreSkipsEntriesThatNameNoWorkbookOfTheTree) {
   ASSERT_TRUE(Fnc_SaveSettingFile(settings, tree, file));
   // A different letter case, a vanished book whose sheet is asked for, and a
   // sheet that no longer exists.
-  writeStoredList(file, kFolderSelectionList,
+  writeStoredList(file, kStoredFolderSelection,
                   {folder.at("A.XLSX"), folder.at("gone.xlsx") + "#S1",
                    folder.at("broken.xlsx") + "#S1", folder.at("b.xlsx") + "#Old",
                    folder.at("c.xlsx")});
@@ -114,7 +114,7 @@ TEST_F(FolderSelection, CommandLineListingChecksEverythingAndRestoresNothing) {
   nodeCheckedByUser(tree, at("\\\\Root"), false);
   settings.B_Cmd_Run = false;
   ASSERT_TRUE(Fnc_SaveSettingFile(settings, tree, file));
-  ASSERT_TRUE(readStoredList(file, kFolderSelectionList).empty());
+  ASSERT_TRUE(readStoredList(file, kStoredFolderSelection).empty());
   ui.commandLine = true;
   ConversionSettings loaded;
   FileTree restored;

@@ -157,10 +157,10 @@ TEST_F(SpecifiedList, StoredListRoundTrip) {
 
   const std::string file = folder.at("job.tvx");
   ASSERT_TRUE(Fnc_SaveSelectFileList(list, file));
-  EXPECT_EQ(readStoredList(file, kSpecifiedFileList), (std::vector<std::string>{a, c}));
+  EXPECT_EQ(readStoredList(file, kStoredFileList), (std::vector<std::string>{a, c}));
 
   std::filesystem::remove(a);
-  writeStoredList(file, kSpecifiedFileList,
+  writeStoredList(file, kStoredFileList,
                   {a, c + "|True", b + "|", c, d + "|maybe", folder.file("e.xls")});
   FileTree loaded;
   Fnc_AddSelectFile(settings, loaded, folder.file("old.xls"), true);

@@ -20,9 +20,9 @@ class StoredLists : public ::testing::Test {
 
 TEST_F(StoredLists, SettingsFileLayout) {
   ASSERT_TRUE(Fnc_SaveSettings(ConversionSettings{}, file, false));
-  ASSERT_TRUE(writeStoredList(file, kFolderSelectionList,
+  ASSERT_TRUE(writeStoredList(file, kStoredFolderSelection,
                               {"/data/a.xls", "/data/b.xls#Sheet A", "/data/b.xls#C"}));
-  ASSERT_TRUE(writeStoredList(file, kSpecifiedFileList, {}));
+  ASSERT_TRUE(writeStoredList(file, kStoredFileList, {}));
   const std::string bytes = readBytes(file);
   EXPECT_NE(bytes.find("\r\n[List]\r\nList_0000=/data/a.xls\r\nList_0001=/data/b.xls#Sheet A\r\n"
                        "List_0002=/data/b.xls#C\r\n"),
@@ -30,19 +30,19 @@ TEST_F(StoredLists, SettingsFileLayout) {
   EXPECT_TRUE(bytes.ends_with("List_0002=/data/b.xls#C\r\n"));  // nothing else in the section
   EXPECT_EQ(bytes.find("List2"), std::string::npos);  // an empty list writes no section
 
-  EXPECT_EQ(readStoredList(file, kFolderSelectionList),
+  EXPECT_EQ(readStoredList(file, kStoredFolderSelection),
             (std::vector<std::string>{"/data/a.xls", "/data/b.xls#Sheet A", "/data/b.xls#C"}));
-  EXPECT_TRUE(readStoredList(file, kSpecifiedFileList).empty());
+  EXPECT_TRUE(readStoredList(file, kStoredFileList).empty());
   EXPECT_EQ(readBytes(file), bytes);  // reading writes nothing
-  EXPECT_EQ(storedListKey(kSpecifiedFileList, 12345), "List2_12345");
+  EXPECT_EQ(storedListKey(kStoredFileList, 12345), "List2_12345");
 }
 
 TEST_F(StoredLists, ReadingStopsAtTheFirstGap) {
   writeBytes(file, "[List]\r\nList_0000=/a.xls\r\nList_0001=/b.xls\r\nList_0003=/d.xls\r\n"
                    "[List2]\r\nlist2_0000=/x.xls\r\nList2_0001=\r\nList2_0002=/z.xls\r\n");
-  EXPECT_EQ(readStoredList(file, kFolderSelectionList),
+  EXPECT_EQ(readStoredList(file, kStoredFolderSelection),
             (std::vector<std::string>{"/a.xls", "/b.xls"}));
-  EXPECT_EQ(readStoredList(file, kSpecifiedFileList), (std::vector<std::string>{"/x.xls"}));
+  EXPECT_EQ(readStoredList(file, kStoredFileList), (std::vector<std::string>{"/x.xls"}));
 }
 
 TEST(StoredListEntries, FolderSelectionSplit) {

@@ -1,0 +1,153 @@
+// The program run from a shell: the bundled demo job, self-repair of the job
+// file, the program's own settings left alone, relative paths, exit statuses
+// and what the terminal is told.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "e2e/program_runner.h"
+#include "filelist/book_fixture.h"
+#include "support/scratch_folder.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using velmora::testing::readBytes;
+using velmora::testing::runProgram;
+using velmora::testing::ScratchFolder;
+using velmora::testing::writeBook;
+
+constexpr const char* kCrLf = "\r\n";
+
+// A private copy of the program, so that its own settings file lies in the
+// scratch folder.
+class ProgramRun : public ::testing::Test {
+ public:
+  void SetUp() override {
+    program = folder.folder("bin") + "/velmora";
+    fs::copy_file(VELMORA_BINARY, program);
+    folder.folder("src");
+    folder.folder("dest");
+    folder.folder("logs");
+  }
+
+  testing::ProgramResult run(const std::vector<std::string>& arguments,
+                             const std::string& input = "/dev/null") {
+    return runProgram(program, arguments, folder.path(), folder.at("logs"), input);
+  }
+
+  std::string job(const std::string& name, const std::string& keys) {
+    return folder.file(name, std::string("[Program]") + kCrLf + keys);
+  }
+
+  ScratchFolder folder;
+  std::string program;
+};
+
+std::string line(const std::string& text) { return text + kCrLf; }
+
+TEST_F(ProgramRun, DemoJobWritesTheExpectedPages) {
+  const fs::path examples = fs::path(VELMORA_SOURCE_DIR) / "examples";
+  for (const char* name : {"demo.tvx", "inventory.xlsx", "売上実績.xlsx"})
+    fs::copy_file(examples / name, fs::path(folder.folder("examples")) / name);
+  folder.folder("out");
+  const std::string jobBefore = readBytes(folder.at("examples/demo.tvx"));
+
+  const auto result = run({"--console", "examples/demo.tvx"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.err.find("終了: 4 ページを書き込みました"), std::string::npos) << result.err;
+
+  const fs::path expected = fs::path(VELMORA_SOURCE_DIR) / "tests/e2e/expected/demo";
+  int compared = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(expected)) {
+    if (!entry.is_regular_file()) continue;
+    const fs::path relative = fs::relative(entry.path(), expected);
+    SCOPED_TRACE(relative.string());
+    EXPECT_EQ(readBytes((fs::path(folder.at("out")) / relative).string()), readBytes(entry.path()));
+    ++compared;
+  }
+  EXPECT_EQ(compared, 4);
+  EXPECT_EQ(readBytes(folder.at("examples/demo.tvx")), jobBefore) << "a complete job stays as it is";
+}
+
+TEST_F(ProgramRun, JobFileIsRepairedWhileTheProgramSettingsStayUnchanged) {
+  writeBook(folder.at("src/a.xlsx"), {"A"});
+  const std::string own = line("[Program]") + line("ReadFolder=/nowhere") + line("HtmExt=html");
+  folder.file("bin/velmora.ini", own);
+  const std::string jobFile = job("job.tvx", line("ReadFolder=src") + line("DestFolder=dest") +
+                                                 line("ExcelExt=xlsx") + line("B_Cmd_Run=False"));
+
+  const auto result = run({"job.tvx"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(fs::is_regular_file(folder.at("dest/a/A.htm")));  // the job's defaults, not "html"
+  const std::string repaired = readBytes(jobFile);
+  EXPECT_NE(repaired.find(line("HtmExt=htm")), std::string::npos) << repaired;
+  EXPECT_NE(repaired.find(line("B_Table_Line=true")), std::string::npos);
+  EXPECT_EQ(repaired.find("ListFilePath"), std::string::npos) << "no program-only keys";
+  EXPECT_EQ(readBytes(folder.at("bin/velmora.ini")), own);
+
+  fs::remove(folder.at("bin/velmora.ini"));
+  EXPECT_EQ(run({"job.tvx"}).status, 0);
+  EXPECT_FALSE(fs::exists(folder.at("bin/velmora.ini"))) << "not even created";
+}
+
+TEST_F(ProgramRun, PathsAreTakenFromTheCurrentFolderAndFoldersFromTheJobFile) {
+  writeBook(folder.at("src/a.xlsx"), {"A"});
+  job("jobs/my job.tvx", line("ReadFolder=../src") + line("DestFolder=../dest") +
+                             line("ExcelExt=xlsx") + line("B_Cmd_Run=False") +
+                             line("CreateBookFolder=False"));
+  struct Case {
+    std::vector<std::string> arguments;
+  };
+  const Case cases[] = {{{"jobs/my", "job.tvx"}}, {{"--console", "\"jobs/my job.tvx\""}},
+                        {{folder.at("jobs/my job.tvx")}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    fs::remove(folder.at("dest/a_A.htm"));
+    const auto result = run(c.arguments);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(fs::is_regular_file(folder.at("dest/a_A.htm")));
+  }
+}
+
+TEST_F(ProgramRun, ExitStatusAndMessagesWhenNothingCanBeDone) {
+  job("job.tvx", line("ReadFolder=src") + line("DestFolder=gone") + line("ExcelExt=xlsx"));
+  const auto failed = run({"job.tvx"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.err.find("velmora: 保存先のフォルダが存在しません。"), std::string::npos)
+      << failed.err;
+
+  const auto missing = run({"nothing.tvx"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("nothing.tvx"), std::string::npos);
+
+  const auto usage = run({"/?"});
+  EXPECT_EQ(usage.status, 0);
+  EXPECT_NE(usage.out.find("コマンドラインで実行する場合は、下記パラメータを指定してください。\n\n"
+                           "velmora \"変換設定ファイル名\""),
+            std::string::npos)
+      << usage.out;
+  EXPECT_EQ(run({}).status, 2);
+}
+
+TEST_F(ProgramRun, WithoutATerminalTheOverwriteQuestionWritesTheFile) {
+  writeBook(folder.at("src/a.xlsx"), {"A", "B"});
+  folder.file("dest/a_A.htm", "old");
+  job("job.tvx", line("ReadFolder=src") + line("DestFolder=dest") + line("ExcelExt=xlsx") +
+                     line("B_Cmd_Run=False") + line("CreateBookFolder=False") +
+                     line("OverWriteCheck=True"));
+  const auto result = run({"job.tvx"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(readBytes(folder.at("dest/a_A.htm")), "old");
+  EXPECT_NE(result.err.find("変換ファイルの上書確認: \"" + folder.at("dest/a_A.htm") +
+                            "\" は既に存在します。"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("終了: 2 ページを書き込みました"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmora

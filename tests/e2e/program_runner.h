@@ -1,0 +1,51 @@
+#pragma once
+// Starts a program the way a user does from a shell and collects what it
+// wrote to stdout and stderr, with stdin from a file (never a terminal).
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/scratch_folder.h"
+
+namespace velmora::testing {
+
+struct ProgramResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;
+  std::string err;
+};
+
+inline ProgramResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                                const std::string& folder, const std::string& outputFolder,
+                                const std::string& input = "/dev/null") {
+  const std::string outFile = outputFolder + "/stdout.txt";
+  const std::string errFile = outputFolder + "/stderr.txt";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int in = ::open(input.c_str(), O_RDONLY);
+    const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0 || ::chdir(folder.c_str()) != 0) ::_exit(126);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ProgramResult result;
+  int status = 0;
+  if (child > 0 && ::waitpid(child, &status, 0) == child)
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.out = readBytes(outFile);
+  result.err = readBytes(errFile);
+  return result;
+}
+
+}  // namespace velmora::testing

@@ -1,0 +1,99 @@
+// The command line: one settings-file path made of all arguments, the usage
+// requests, the terminal switch, and which file a relative path names.
+
+#include "shell/command_line.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+
+#include "shell/command_line_run.h"
+#include "shell/program_files.h"
+#include "support/scratch_folder.h"
+
+namespace velmora {
+namespace {
+
+using velmora::testing::ScratchFolder;
+
+TEST(CommandLine, JoinsTrimsAndFindsTheRequests) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string text;
+    bool console;
+    bool usage;
+  };
+  const Case cases[] = {
+      {{}, "", false, false},
+      {{"job.tvx"}, "job.tvx", false, false},
+      {{"my", "job.tvx"}, "my job.tvx", false, false},          // a path with a blank, unquoted
+      {{"  \"/a b/job.tvx\"  "}, "\"/a b/job.tvx\"", false, false},
+      {{"--console", "/a/job.tvx"}, "/a/job.tvx", true, false},
+      {{"/a/job.tvx", "--console"}, "/a/job.tvx --console", false, false},  // only in front
+      {{"/?"}, "/?", false, true},
+      {{"x", "/?y"}, "x /?y", false, true},                    // "/?" anywhere
+      {{"-h"}, "-h", false, true},
+      {{"--console", "--help"}, "--help", true, true},
+      {{"-h", "x"}, "-h x", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const CommandLine line = parseCommandLine(c.arguments);
+    EXPECT_EQ(line.text, c.text);
+    EXPECT_EQ(line.console, c.console);
+    EXPECT_EQ(line.usage, c.usage);
+  }
+}
+
+TEST(CommandLine, SurroundingQuotesAreDroppedOnePerSide) {
+  EXPECT_EQ(settingsFileText("\"/a b/job.tvx\""), "/a b/job.tvx");
+  EXPECT_EQ(settingsFileText("\"/a/job.tvx"), "/a/job.tvx");
+  EXPECT_EQ(settingsFileText("/a/\"x\".tvx\""), "/a/\"x\".tvx");
+  EXPECT_EQ(settingsFileText("/a/\"x\".tvx"), "/a/\"x\".tvx");
+  EXPECT_EQ(settingsFileText("\""), "");
+}
+
+TEST(CommandLine, TheFileTestedIsTheFileRead) {
+  ScratchFolder folder;
+  folder.file("jobs/job one.tvx", "[Program]\r\n");
+  char previous[4096];
+  ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(::chdir(folder.at("jobs").c_str()), 0);
+  const auto relative = commandLineSettingsFile("job one.tvx");
+  const auto quoted = commandLineSettingsFile("\"job one.tvx\"");
+  const auto missing = commandLineSettingsFile("other.tvx");
+  const auto folderOnly = commandLineSettingsFile("..");
+  const auto empty = commandLineSettingsFile("");
+  ASSERT_EQ(::chdir(previous), 0);
+
+  ASSERT_TRUE(relative);
+  EXPECT_EQ(relative->string(), folder.at("jobs/job one.tvx"));
+  EXPECT_EQ(quoted, relative);
+  EXPECT_FALSE(missing);
+  EXPECT_FALSE(folderOnly);
+  EXPECT_FALSE(empty);
+}
+
+TEST(ProgramFiles, SettingsBesideAWritableProgramOtherwiseInTheConfigFolder) {
+  ScratchFolder folder;
+  folder.file("bin/velmora", "");
+  const ProgramFiles beside = locateProgramFiles(folder.at("bin/velmora"), "/cfg", "/home/u");
+  EXPECT_EQ(beside.settingsFile.string(), folder.at("bin/velmora.ini"));
+  EXPECT_EQ(beside.programName, "velmora");
+
+  const std::string installed = folder.at("missing/bin/velmora");  // a folder nobody can write
+  const ProgramFiles config = locateProgramFiles(installed, "/cfg", "/home/u");
+  EXPECT_EQ(config.settingsFile.string(), "/cfg/velmora/velmora.ini");
+  const ProgramFiles home = locateProgramFiles(installed, "", "/home/u");
+  EXPECT_EQ(home.settingsFolder.string(), "/home/u/.config/velmora");
+  const ProgramFiles relativeConfig = locateProgramFiles(installed, "cfg", "/home/u");
+  EXPECT_EQ(relativeConfig.settingsFolder.string(), "/home/u/.config/velmora");
+
+  folder.file("share/velmora/HELP/HELP.HTM", "<html>");
+  EXPECT_EQ(beside.helpFile.string(), folder.at("bin/HELP/HELP.HTM"));  // not there: the default
+  EXPECT_EQ(locateProgramFiles(folder.at("bin/velmora"), "", "").helpFile.string(),
+            folder.at("share/velmora/HELP/HELP.HTM"));
+}
+
+}  // namespace
+}  // namespace velmora
