@@ -103,18 +103,11 @@ std::string readHyperlinkString(Fields& in) {
   return xls::utf16ToUtf8(in.bytes(std::size_t{length} * 2), length);
 }
 
-Hyperlink readHyperlink(Fields in) {
+void readHyperlinkParts(Fields& in, std::uint32_t flags, Hyperlink& link) {
   static constexpr unsigned char kUrlMoniker[16] = {0xE0, 0xC9, 0xEA, 0x79, 0xF9, 0xBA, 0xCE, 0x11,
                                                     0x8C, 0x82, 0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B};
   static constexpr unsigned char kFileMoniker[16] = {0x03, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
                                                      0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
-  Hyperlink link;
-  const std::uint16_t firstRow = in.u16(), lastRow = in.u16(), firstColumn = in.u16(), lastColumn = in.u16();
-  if (firstColumn >= kMaxColumns || lastColumn >= kMaxColumns) xls::malformed("a hyperlink range");
-  link.ref = CellRect{std::min(firstRow, lastRow) + 1u, std::min(firstColumn, lastColumn) + 1u,
-                      std::max(firstRow, lastRow) + 1u, std::max(firstColumn, lastColumn) + 1u};
-  in.skip(16 + 4);  // class id, version
-  const std::uint32_t flags = in.u32();
   if (flags & 0x10) link.display = readHyperlinkString(in);
   if (flags & 0x80) readHyperlinkString(in);  // target frame
   if (flags & 0x01) {
@@ -139,11 +132,27 @@ Hyperlink readHyperlink(Fields in) {
         for (std::uint16_t i = 0; i < upLevels && i < 256; ++i) link.address += "../";
         link.address += path;
       } else {
-        return link;  // other targets carry no address this program shows
+        return;  // other targets carry no address this program shows
       }
     }
   }
   if (flags & 0x08) link.subAddress = readHyperlinkString(in);
+}
+
+Hyperlink readHyperlink(Fields in) {
+  Hyperlink link;
+  const std::uint16_t firstRow = in.u16(), lastRow = in.u16(), firstColumn = in.u16(), lastColumn = in.u16();
+  if (firstColumn >= kMaxColumns || lastColumn >= kMaxColumns) xls::malformed("a hyperlink range");
+  link.ref = CellRect{std::min(firstRow, lastRow) + 1u, std::min(firstColumn, lastColumn) + 1u,
+                      std::max(firstRow, lastRow) + 1u, std::max(firstColumn, lastColumn) + 1u};
+  in.skip(16 + 4);  // class id, version
+  const std::uint32_t flags = in.u32();
+  // Some writers end the record before the parts its flags announce: the
+  // link keeps what the record holds.
+  try {
+    readHyperlinkParts(in, flags, link);
+  } catch (const WorkbookReadError&) {
+  }
   return link;
 }
 
