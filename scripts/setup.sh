@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 build_dir=${1:-build}
 
 packages=(g++ cmake ninja-build pkg-config ccache libicu-dev googletest libgtest-dev libgmock-dev
-          libbenchmark-dev libzip-dev libexpat1-dev libxlsxwriter-dev)
+          libbenchmark-dev libzip-dev libexpat1-dev libxlsxwriter-dev gnumeric)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
