@@ -45,7 +45,7 @@ bool CompoundFile::hasSignature(std::string_view bytes) {
 }
 
 CompoundFile::CompoundFile(std::string bytes) : bytes_(std::move(bytes)) {
-  const std::string_view header(bytes_);
+  std::string_view header(bytes_);
   if (!hasSignature(header) || header.size() < 512) damaged("no compound file header");
   if (u16(header, 0x1C) != 0xFFFE) damaged("byte order");
   const std::uint16_t sectorShift = u16(header, 0x1E);
@@ -58,6 +58,8 @@ CompoundFile::CompoundFile(std::string bytes) : bytes_(std::move(bytes)) {
   const std::size_t body = bytes_.size() > sectorSize_ ? bytes_.size() - sectorSize_ : 0;
   if (body / sectorSize_ >= 0xFFFFFFF0u) damaged("too many sectors");
   sectorCount_ = static_cast<std::uint32_t>((body + sectorSize_ - 1) / sectorSize_);
+  bytes_.resize((std::size_t{sectorCount_} + 1) * sectorSize_, '\0');
+  header = bytes_;
 
   // The sectors of the allocation table: 109 listed in the header, the rest
   // in a chain of list sectors, each ending with the next one's number.
@@ -128,9 +130,8 @@ CompoundFile::CompoundFile(std::string bytes) : bytes_(std::move(bytes)) {
 }
 
 std::string_view CompoundFile::sector(std::uint32_t index) const {
-  const std::size_t offset = (std::size_t{index} + 1) * sectorSize_;
-  if (offset >= bytes_.size()) return {};
-  return std::string_view(bytes_).substr(offset, sectorSize_);
+  if (index >= sectorCount_) damaged("a sector beyond the file");
+  return std::string_view(bytes_).substr((std::size_t{index} + 1) * sectorSize_, sectorSize_);
 }
 
 std::string CompoundFile::readChain(const std::vector<std::uint32_t>& table, std::uint32_t start,
@@ -148,9 +149,7 @@ std::string CompoundFile::readChain(const std::vector<std::uint32_t>& table, std
     if (mini) {
       out.append(miniStream_, std::size_t{at} * unit, want);
     } else {
-      const std::string_view data = sector(at).substr(0, want);
-      out.append(data);
-      out.append(want - data.size(), '\0');
+      out.append(sector(at).substr(0, want));
     }
     at = table[at];
   }
