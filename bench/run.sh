@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and prints, for 200,000 and 2,000,000 cells, the XML
-# floor, the read figures and the conversion figures (plain and CSS).
+# floor, the read figures and the conversion figures (plain and CSS); for
+# 200,000 cells also the read figures of the same workbook saved as .xls by
+# ssconvert (Gnumeric). An .xls sheet holds at most 65,536 rows, too few for
+# the larger workbook.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh build
@@ -12,6 +15,12 @@ for cells in 200000 2000000; do
   echo "== $cells cells ($(du -h "$book" | cut -f1))"
   build/xml_floor "$book"
   build/read_bench "$book"
+  if [ "$cells" -eq 200000 ]; then
+    legacy="$out/bench-$cells.xls"
+    [ -f "$legacy" ] || ssconvert --export-type=Gnumeric_Excel:excel_biff8 "$book" "$legacy" > /dev/null 2>&1
+    echo "-- as .xls ($(du -h "$legacy" | cut -f1))"
+    build/read_bench "$legacy"
+  fi
   build/convert_bench "$book" "$out/page-$cells.htm"
   build/convert_bench "$book" "$out/page-$cells-css.htm" --css
 done

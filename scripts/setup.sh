@@ -7,7 +7,8 @@ build_dir=${1:-build}
 
 packages=(g++ cmake ninja-build pkg-config ccache libicu-dev googletest libgtest-dev libgmock-dev
           libbenchmark-dev libzip-dev libexpat1-dev libxlsxwriter-dev
-          qt6-base-dev qt6-base-dev-tools libgl-dev fonts-ipafont-gothic fonts-ipafont-mincho)
+          qt6-base-dev qt6-base-dev-tools libgl-dev fonts-ipafont-gothic fonts-ipafont-mincho
+          gnumeric)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -225,6 +225,9 @@ struct SheetData {
   std::uint32_t shapeCount = 0;        // drawings, pictures, charts and comments
 };
 
+// Sorts column ranges; later ranges give way where they overlap earlier ones.
+void normalizeColumnRanges(std::vector<ColumnRange>& columns);
+
 // ---- Workbook ------------------------------------------------------------
 
 struct DefinedName {

@@ -460,22 +460,6 @@ std::uint32_t countShapes(XlsxPackage& package, const std::vector<Relationship>&
   return shapes;
 }
 
-// Later ranges give way where they overlap earlier ones.
-void normalizeColumns(std::vector<ColumnRange>& columns) {
-  std::stable_sort(columns.begin(), columns.end(),
-                   [](const ColumnRange& a, const ColumnRange& b) { return a.first < b.first; });
-  std::vector<ColumnRange> out;
-  out.reserve(columns.size());
-  for (ColumnRange range : columns) {
-    if (!out.empty() && range.first <= out.back().last) {
-      if (range.last <= out.back().last) continue;
-      range.first = out.back().last + 1;
-    }
-    out.push_back(range);
-  }
-  columns = std::move(out);
-}
-
 }  // namespace
 
 bool parseCellReference(std::string_view text, std::uint32_t& row, std::uint32_t& column) {
@@ -581,7 +565,7 @@ std::unique_ptr<SheetData> readXlsxSheet(const XlsxSheetSource& source) {
   XmlStream::parse(package, source.part, handler);
   handler.finish();
   if (data->cells.capacity() > data->cells.size() + data->cells.size() / 4 + 1024) data->cells.shrink_to_fit();
-  normalizeColumns(data->columns);
+  normalizeColumnRanges(data->columns);
 
   if (handler.sawSharedIndex && handler.maxSharedIndex >= source.sharedStrings().size())
     malformed(source.part, "a shared string index");

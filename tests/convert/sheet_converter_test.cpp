@@ -1,5 +1,6 @@
 // Whole sheets through the converter: workbooks written by libxlsxwriter,
-// pages compared with the bytes they must hold.
+// pages compared with the bytes they must hold. Each test runs twice: on the
+// .xlsx file, and on the same workbook saved as .xls.
 
 #include "convert/sheet_converter.h"
 
@@ -17,13 +18,14 @@
 #include "spreadsheet/worksheet.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_ui.h"
+#include "support/xls_convert.h"
 
 namespace velmora {
 namespace {
 
 using testing::readBytes;
 
-class SheetConverter : public ::testing::Test {
+class SheetConverter : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(Fnc_LoadSettings(settings, folder.at("defaults.ini"), nullptr));
@@ -38,7 +40,12 @@ class SheetConverter : public ::testing::Test {
     lxw_workbook* b = workbook_new(path.c_str());
     fill(b, workbook_add_worksheet(b, "Sheet1"));
     ASSERT_EQ(workbook_close(b), LXW_NO_ERROR);
-    workbook = application.openWorkbook(path);
+    if (GetParam() == "xlsx") {
+      workbook = application.openWorkbook(path);
+      return;
+    }
+    testing::saveAsXls(path, folder.at("book.xls"));
+    workbook = application.openWorkbook(folder.at("book.xls"));
   }
   // A sheet of `rows` rows: column A holds the row number.
   void numberedRows(int rows, int columns = 1) {
@@ -92,7 +99,7 @@ class SheetConverter : public ::testing::Test {
   bool abort = false;
 };
 
-TEST_F(SheetConverter, DefaultPageByteForByte) {
+TEST_P(SheetConverter, DefaultPageByteForByte) {
   book([](lxw_workbook* b, lxw_worksheet* sheet) {
     lxw_format* gothic = workbook_add_format(b);
     format_set_font_name(gothic, "ＭＳ Ｐゴシック");
@@ -117,7 +124,7 @@ TEST_F(SheetConverter, DefaultPageByteForByte) {
   EXPECT_EQ(ui.texts.back(), "[Sheet1] ワークシートを変換しています(2/2-2/2)...");
 }
 
-TEST_F(SheetConverter, CssClassesAndUpperCaseTags) {
+TEST_P(SheetConverter, CssClassesAndUpperCaseTags) {
   book([](lxw_workbook* b, lxw_worksheet* sheet) {
     lxw_format* gothic = workbook_add_format(b);
     format_set_font_name(gothic, "ＭＳ Ｐゴシック");
@@ -152,7 +159,7 @@ TEST_F(SheetConverter, CssClassesAndUpperCaseTags) {
   EXPECT_NE(upper.find("</BODY></HTML>\r\n"), std::string::npos);
 }
 
-TEST_F(SheetConverter, SplitsIntoNumberedPages) {
+TEST_P(SheetConverter, SplitsIntoNumberedPages) {
   numberedRows(100);
   settings.B_Table_RowMaxSelect = true;
   settings.I_Table_RowMaxSelect = 40;
@@ -191,7 +198,7 @@ TEST_F(SheetConverter, SplitsIntoNumberedPages) {
   EXPECT_EQ(readBytes(folder.at("book_Sheet1(old).htm")), "mine");
 }
 
-TEST_F(SheetConverter, NumberColumnAndNumberRows) {
+TEST_P(SheetConverter, NumberColumnAndNumberRows) {
   numberedRows(4, 2);
   settings.B_Table_AutoNo = true;           // row numbers inserted in front
   settings.B_Table_AutoColNo = true;        // column numbers at top and bottom
@@ -218,7 +225,7 @@ TEST_F(SheetConverter, NumberColumnAndNumberRows) {
   EXPECT_EQ(overwritten[1], (std::vector<std::string>{"&lt;1", "2"}));
 }
 
-TEST_F(SheetConverter, CancelKeepsFinishedPagesOnly) {
+TEST_P(SheetConverter, CancelKeepsFinishedPagesOnly) {
   numberedRows(100);
   settings.B_Table_RowMaxSelect = true;
   settings.I_Table_RowMaxSelect = 40;
@@ -230,7 +237,7 @@ TEST_F(SheetConverter, CancelKeepsFinishedPagesOnly) {
   EXPECT_TRUE(std::filesystem::is_empty(temp));
 }
 
-TEST_F(SheetConverter, WidthsMergesLinksAndBands) {
+TEST_P(SheetConverter, WidthsMergesLinksAndBands) {
   book([](lxw_workbook*, lxw_worksheet* sheet) {
     worksheet_set_column(sheet, 0, 1, 8.43, nullptr);  // 64 px
     worksheet_set_column(sheet, 2, 2, 17.57, nullptr);  // 128 px
@@ -270,7 +277,7 @@ TEST_F(SheetConverter, WidthsMergesLinksAndBands) {
   EXPECT_EQ(cells(page("out(2).htm"))[0].size(), 2u);
 }
 
-TEST_F(SheetConverter, TitleAndDateLines) {
+TEST_P(SheetConverter, TitleAndDateLines) {
   numberedRows(1);
   settings.I_Table_Title = 4;
   settings.S_Table_TitleTxt = "株式会社\u3000東京";
@@ -285,7 +292,7 @@ TEST_F(SheetConverter, TitleAndDateLines) {
             std::string::npos);
 }
 
-TEST_F(SheetConverter, ValueRangeTrimming) {
+TEST_P(SheetConverter, ValueRangeTrimming) {
   book([](lxw_workbook* b, lxw_worksheet* sheet) {
     lxw_format* fill = workbook_add_format(b);
     format_set_bg_color(fill, 0xFFFF00);
@@ -301,7 +308,7 @@ TEST_F(SheetConverter, ValueRangeTrimming) {
   EXPECT_EQ(Fnc_GetValueRangeAddress("nonsense", sheet), "nonsense");
 }
 
-TEST_F(SheetConverter, ValueRangeKeepsBorderedRows) {
+TEST_P(SheetConverter, ValueRangeKeepsBorderedRows) {
   book([](lxw_workbook* b, lxw_worksheet* sheet) {
     lxw_format* fill = workbook_add_format(b);
     format_set_bg_color(fill, 0xFFFF00);
@@ -319,7 +326,7 @@ TEST_F(SheetConverter, ValueRangeKeepsBorderedRows) {
   EXPECT_EQ(Fnc_GetValueRangeAddress("$A$1:$J$30", workbook->sheet("Sheet1")), "$A$1:$D$15");
 }
 
-TEST_F(SheetConverter, RangeModesAndPreparation) {
+TEST_P(SheetConverter, RangeModesAndPreparation) {
   book([](lxw_workbook*, lxw_worksheet* sheet) {
     for (lxw_row_t r = 0; r < 3; ++r)
       for (lxw_col_t c = 0; c < 3; ++c) worksheet_write_number(sheet, r, c, r * 10 + c, nullptr);
@@ -350,14 +357,21 @@ TEST_F(SheetConverter, RangeModesAndPreparation) {
   ASSERT_TRUE(convert());
   const auto rows = cells(page());
   EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "&nbsp;", "&nbsp;", "&nbsp;"}));
-  EXPECT_NE(page().find("<td valign=\"bottom\" width=\"64\">"), std::string::npos);
-  EXPECT_NE(page().find("cellspacing=\"1\" width=\"256\">"), std::string::npos);
-  settings.I_Table_TblWidthKind = 0;  // fitted to the texts first: one digit is narrower than 64 px
+  // The columns keep the default width; ssconvert writes its own default
+  // (81 px in its font metrics) into the .xls as each column's width.
+  const std::string column = GetParam() == "xlsx" ? "64" : "81";
+  const std::string table = GetParam() == "xlsx" ? "256" : "324";
+  EXPECT_NE(page().find("<td valign=\"bottom\" width=\"" + column + "\">"), std::string::npos);
+  EXPECT_NE(page().find("cellspacing=\"1\" width=\"" + table + "\">"), std::string::npos);
+  settings.I_Table_TblWidthKind = 0;  // fitted to the texts first: one digit is narrower than the default
   ASSERT_TRUE(convert());
-  EXPECT_EQ(page().find("width=\"64\""), std::string::npos);
+  EXPECT_EQ(page().find("width=\"" + column + "\""), std::string::npos);
   settings.S_Table_NotChangeCol = "1,x";
   EXPECT_FALSE(convert());
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, SheetConverter, ::testing::Values("xlsx", "xls"),
+                         [](const auto& test) { return test.param; });
 
 TEST(ConversionRange, ColumnLettersAndSizes) {
   struct Case { const char* value; std::int16_t mode; AlphabetNumber expected; };

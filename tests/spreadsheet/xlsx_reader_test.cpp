@@ -5,6 +5,7 @@
 
 #include "spreadsheet/workbook_data.h"
 #include "spreadsheet/xlsx_package.h"
+#include "spreadsheet/xls_reader.h"
 #include "spreadsheet/xlsx_reader.h"
 #include "spreadsheet/xlsx_shared_strings.h"
 #include "spreadsheet/xlsx_sheet.h"
@@ -699,7 +700,13 @@ TEST(XlsxFuzzRegressions, ReplayWithoutCrashing) {
     if (entry.path().filename() == "README.md") continue;
     SCOPED_TRACE(entry.path().string());
     try {
-      auto reader = openXlsxBuffer(testing::readBytes(entry.path().string()));
+      // Each file goes to the reader its fuzz target fed: .xlsx packages,
+      // .xls files, or bare .xls workbook streams (.biff).
+      std::string bytes = testing::readBytes(entry.path().string());
+      const std::string extension = entry.path().extension().string();
+      auto reader = extension == ".xls"    ? openXlsBuffer(std::move(bytes))
+                    : extension == ".biff" ? openXlsWorkbookStream(std::move(bytes))
+                                           : openXlsxBuffer(std::move(bytes));
       reader->sharedStrings();
       for (std::size_t i = 0; i < reader->info().sheets.size(); ++i) {
         reader->probeSheet(i);

@@ -1,0 +1,51 @@
+// libFuzzer target for the .xls reader. An input starting with the compound
+// file signature is a whole file; any other input is taken as the bare
+// workbook stream, so the fuzzer mutates records rather than sector tables.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "spreadsheet/compound_file.h"
+#include "spreadsheet/workbook_data.h"
+#include "spreadsheet/xls_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string input(reinterpret_cast<const char*>(data), size);
+  try {
+    auto reader = velmora::CompoundFile::hasSignature(input) ? velmora::openXlsBuffer(std::move(input))
+                                                              : velmora::openXlsWorkbookStream(std::move(input));
+    const velmora::WorkbookInfo& info = reader->info();
+    const velmora::Styles& styles = info.styles;
+    for (const velmora::CellFormat& format : styles.cellFormats)
+      if (format.fontId >= styles.fonts.size() || format.fillId >= styles.fills.size() ||
+          format.borderId >= styles.borders.size())
+        __builtin_trap();
+    const velmora::SharedStrings& strings = reader->sharedStrings();
+    for (std::size_t i = 0; i < strings.size(); ++i) (void)strings.at(i);
+    for (std::size_t i = 0; i < info.sheets.size(); ++i) {
+      reader->probeSheet(i);
+      auto sheet = reader->readSheet(i);
+      // What the object model relies on: indices inside the tables, rows and
+      // cells in ascending order.
+      std::uint32_t previousRow = 0;
+      for (const velmora::RowRecord& row : sheet->rows) {
+        if (row.row <= previousRow || std::size_t{row.firstCell} + row.cellCount > sheet->cells.size())
+          __builtin_trap();
+        previousRow = row.row;
+        for (std::uint32_t c = 1; c < row.cellCount; ++c)
+          if (sheet->cells[row.firstCell + c].column <= sheet->cells[row.firstCell + c - 1].column) __builtin_trap();
+      }
+      for (const velmora::CellRecord& cell : sheet->cells) {
+        if (cell.style >= styles.cellFormats.size()) __builtin_trap();
+        if (cell.type == velmora::CellType::Text) {
+          const std::size_t limit = (cell.flags & velmora::CellRecord::kLocalText) ? sheet->localText.size()
+                                                                                   : strings.size();
+          if (cell.text >= limit) __builtin_trap();
+        }
+      }
+    }
+  } catch (const velmora::WorkbookReadError&) {
+  }
+  return 0;
+}
