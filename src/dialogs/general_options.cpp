@@ -201,7 +201,7 @@ void SFrm_Option::build() {
   buttons->addWidget(cmdCancel_);
   top->addLayout(buttons);
 
-  connect(cmbExcelConvArea_, &QComboBox::activated, this, [this] { applyAreaRule(); });
+  connect(cmbExcelConvArea_, &QComboBox::currentIndexChanged, this, [this] { applyAreaRule(); });
   connect(chkFontCss_, &QCheckBox::clicked, this, [this] { applyCssRule(); });
   connect(cmdOk_, &QPushButton::clicked, this, [this] { onOk(); });
   connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);

@@ -99,7 +99,7 @@ void SFrm_PageOption::build() {
   buttons->addWidget(cancel);
   top->addLayout(buttons);
 
-  connect(cmbTitle_, &QComboBox::activated, this, [this] { applyTitleRule(); });
+  connect(cmbTitle_, &QComboBox::currentIndexChanged, this, [this] { applyTitleRule(); });
   connect(ok, &QPushButton::clicked, this, [this] { onOk(); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

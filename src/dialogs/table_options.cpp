@@ -206,7 +206,7 @@ QWidget* SFrm_TableOption::buildLayoutPage() {
 
   connect(chkTableAlign_, &QCheckBox::clicked, this, [this] { applyAlignRule(); });
   for (QComboBox* width : cmbTableWidth_)
-    connect(width, &QComboBox::activated, this, [this] { applyWidthRule(); });
+    connect(width, &QComboBox::currentIndexChanged, this, [this] { applyWidthRule(); });
   connect(chkMaxRow_, &QCheckBox::clicked, this, [this] { applyMaxRowRule(); });
   connect(chkNotColChange_, &QCheckBox::clicked, this, [this] { applyNotColRule(); });
   return page;
@@ -313,7 +313,7 @@ QWidget* SFrm_TableOption::buildDatePage() {
   column->addLayout(grid);
   column->addStretch(1);
 
-  connect(cmbTableDate_, &QComboBox::activated, this, [this] { applyDateRule(); });
+  connect(cmbTableDate_, &QComboBox::currentIndexChanged, this, [this] { applyDateRule(); });
   connectFontButton(cmdTableDate_, lblTableDateFont_, settings_.O_Table_DateFont);
   return page;
 }
@@ -369,7 +369,7 @@ QWidget* SFrm_TableOption::buildHeadingPage() {
     column->addLayout(grid);
 
     Heading* which = heading;
-    connect(heading->kind, &QComboBox::activated, this, [this, which] { applyHeadingRule(*which); });
+    connect(heading->kind, &QComboBox::currentIndexChanged, this, [this, which] { applyHeadingRule(*which); });
   }
   connectFontButton(col_.fontButton, col_.fontLabel, settings_.O_Table_MColFont);
   connectFontButton(row_.fontButton, row_.fontLabel, settings_.O_Table_MRowFont);
@@ -433,7 +433,7 @@ QWidget* SFrm_TableOption::buildDataCellPage() {
   column->addStretch(1);
 
   connect(chkDCellFont_, &QCheckBox::clicked, this, [this] { applyDataCellFontRule(); });
-  connect(cmbDCell_, &QComboBox::activated, this, [this] { applyDataCellColorRule(); });
+  connect(cmbDCell_, &QComboBox::currentIndexChanged, this, [this] { applyDataCellColorRule(); });
   connectFontButton(cmdDCellFont_, lblDCellFont_, settings_.O_Table_DCellFont);
   return page;
 }
