@@ -1,0 +1,302 @@
+#include "dialogs/font_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "dialogs/color_row.h"
+#include "dialogs/dialog_common.h"
+
+namespace velmora::gui {
+namespace {
+
+const QString kStandardFont = QStringLiteral("(標準フォント)");
+
+QStringList& nameList() {
+  static QStringList list;
+  return list;
+}
+
+FontResultStore& resultStore() {
+  static FontResultStore store;
+  return store;
+}
+
+struct SizeEntry {
+  const char* text;
+  int points;
+};
+constexpr SizeEntry kSizes[] = {{"標準", 12},           {"1 ( 8 ポイント)", 8},
+                                {"2 (10 ポイント)", 10}, {"3 (12 ポイント)", 12},
+                                {"4 (14 ポイント)", 14}, {"5 (18 ポイント)", 18},
+                                {"6 (24 ポイント)", 24}, {"7 (36 ポイント)", 36}};
+
+// Upper case with full-width forms folded to their half-width ones, for
+// matching what is typed against the listed names.
+QString matchKey(const QString& text) {
+  return text.normalized(QString::NormalizationForm_KC).toUpper();
+}
+
+}  // namespace
+
+bool Fnc_BuildFontNameList() {
+  QStringList list{kStandardFont};
+  for (const QString& family : QFontDatabase::families())
+    if (!QFontDatabase::isPrivateFamily(family)) list.append(family);
+  nameList() = list;
+  return true;
+}
+
+const QStringList& FontNameList() {
+  if (nameList().isEmpty()) Fnc_BuildFontNameList();
+  return nameList();
+}
+
+bool Fnc_StoreFontResult(const std::string& name, float size, bool bold, bool italic,
+                         bool underline, bool strikethrough, const std::string& color) {
+  resultStore() = {true, name, size, bold, italic, underline, strikethrough, color};
+  return true;
+}
+
+const FontResultStore& fontResultStore() { return resultStore(); }
+
+bool Fnc_EditFont(QWidget* parent, DialogSeam& dialogs, std::string& name, float& size, bool& bold,
+                  bool& italic, bool& underline, bool& strikethrough, std::string& color) {
+  SFrm_HTMLFont dialog(dialogs, parent);
+  dialog.fill(name, size, bold, italic, underline, strikethrough, color);
+  resultStore().accepted = false;
+  dialog.exec();
+  const FontResultStore& store = resultStore();
+  if (!store.accepted) return false;
+  name = store.name;
+  size = store.size;
+  bold = store.bold;
+  italic = store.italic;
+  underline = store.underline;
+  strikethrough = store.strikethrough;
+  color = store.color;
+  return true;
+}
+
+bool Fnc_EditFont(QWidget* parent, DialogSeam& dialogs, FontDescriptor& font) {
+  return Fnc_EditFont(parent, dialogs, font.FontName, font.FontSize, font.FontBold, font.FontItalic,
+                      font.FontUnderline, font.FontStrikethrough, font.FontColor);
+}
+
+SFrm_HTMLFont::SFrm_HTMLFont(DialogSeam& dialogs, QWidget* parent)
+    : QDialog(parent), dialogs_(dialogs) {
+  setObjectName(QStringLiteral("SFrm_HTMLFont"));
+  prepareDialog(this, QStringLiteral("フォントの設定"));
+  build();
+  finishDialog(this);
+}
+
+void SFrm_HTMLFont::build() {
+  auto* top = new QVBoxLayout(this);
+  auto* lists = new QGridLayout;
+  auto* lblName = new QLabel(QStringLiteral("フォント(&F):"));
+  lblName->setObjectName(QStringLiteral("Lbl_Title(0)"));
+  txtName_ = new QLineEdit;
+  txtName_->setObjectName(QStringLiteral("Txt_Name"));
+  lblName->setBuddy(txtName_);
+  lstName_ = new QListWidget;
+  lstName_->setObjectName(QStringLiteral("Lst_Name"));
+  lstName_->setFixedHeight(130);
+  lstName_->setMinimumWidth(250);
+  auto* lblSize = new QLabel(QStringLiteral("サイズ(&Z):"));
+  lblSize->setObjectName(QStringLiteral("Lbl_Title(2)"));
+  txtSize_ = new QLineEdit;
+  txtSize_->setObjectName(QStringLiteral("Txt_Size"));
+  lblSize->setBuddy(txtSize_);
+  lstSize_ = new QListWidget;
+  lstSize_->setObjectName(QStringLiteral("Lst_Size"));
+  lstSize_->setFixedHeight(130);
+  for (const SizeEntry& entry : kSizes) {
+    auto* item = new QListWidgetItem(QString::fromUtf8(entry.text), lstSize_);
+    item->setData(Qt::UserRole, entry.points);
+  }
+  lstSize_->setMinimumWidth(lstSize_->sizeHintForColumn(0) + 30);
+  lists->addWidget(lblName, 0, 0);
+  lists->addWidget(txtName_, 1, 0);
+  lists->addWidget(lstName_, 2, 0);
+  lists->addWidget(lblSize, 0, 1);
+  lists->addWidget(txtSize_, 1, 1);
+  lists->addWidget(lstSize_, 2, 1);
+  lists->setColumnStretch(0, 1);
+  top->addLayout(lists);
+
+  auto* styles = new QHBoxLayout;
+  chkBold_ = new QCheckBox(QStringLiteral("太字(&B)"));
+  chkBold_->setObjectName(QStringLiteral("Chk_Bold"));
+  chkItalic_ = new QCheckBox(QStringLiteral("斜体(&I)"));
+  chkItalic_->setObjectName(QStringLiteral("Chk_Italic"));
+  chkUnderline_ = new QCheckBox(QStringLiteral("下線(&U)"));
+  chkUnderline_->setObjectName(QStringLiteral("Chk_Underline"));
+  chkStrikeThrough_ = new QCheckBox(QStringLiteral("取消線(&K)"));
+  chkStrikeThrough_->setObjectName(QStringLiteral("Chk_StrikeThrough"));
+  for (QCheckBox* box : {chkBold_, chkItalic_, chkUnderline_, chkStrikeThrough_}) {
+    styles->addWidget(box);
+    connect(box, &QCheckBox::clicked, this, [this] { updatePreview(); });
+  }
+  styles->addStretch(1);
+  top->addLayout(styles);
+
+  color_ = new ColorRow(ColorRow::Lead::CheckBox, QStringLiteral("色(&C):"),
+                        QStringLiteral("色の選択"), dialogs_);
+  color_->setPartNames(QStringLiteral("Chk_Color"), QStringLiteral("Cmb_Color"),
+                       QStringLiteral("Pic_Color"), QStringLiteral("Cmd_Ref_Color"));
+  top->addWidget(color_);
+
+  auto* lblPreviewTitle = new QLabel(QStringLiteral("プレビュー"));
+  lblPreviewTitle->setObjectName(QStringLiteral("Lbl_Title(3)"));
+  top->addWidget(lblPreviewTitle);
+  picPreview_ = new QFrame;
+  picPreview_->setObjectName(QStringLiteral("Pic_Preview"));
+  picPreview_->setFixedSize(345, 89);  // 5175 by 1335 twips
+  picPreview_->setAutoFillBackground(true);
+  QPalette white = picPreview_->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  picPreview_->setPalette(white);
+  lblPreview_ = new QLabel(QStringLiteral("Aaあぁアァ亜字"), picPreview_);
+  lblPreview_->setObjectName(QStringLiteral("Lbl_Preview"));
+  lblPreview_->setAttribute(Qt::WA_TranslucentBackground);
+  top->addWidget(picPreview_, 0, Qt::AlignHCenter);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* ok = new QPushButton(QStringLiteral("OK"));
+  ok->setObjectName(QStringLiteral("Cmd_OK"));
+  ok->setDefault(true);
+  auto* cancel = new QPushButton(QStringLiteral("キャンセル"));
+  cancel->setObjectName(QStringLiteral("Cmd_Cancel"));
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  top->addLayout(buttons);
+
+  selectAllOnFocus(txtName_);
+  selectAllOnFocus(txtSize_);
+  connect(txtName_, &QLineEdit::textEdited, this,
+          [this](const QString& typed) { matchTyped(lstName_, typed); });
+  connect(txtSize_, &QLineEdit::textEdited, this,
+          [this](const QString& typed) { matchTyped(lstSize_, typed); });
+  connect(lstName_, &QListWidget::itemClicked, this, &SFrm_HTMLFont::selectName);
+  connect(lstSize_, &QListWidget::itemClicked, this, &SFrm_HTMLFont::selectSize);
+  // Keyboard moves in the lists act as clicks.
+  connect(lstName_, &QListWidget::currentItemChanged, this,
+          [this](QListWidgetItem* item) { if (item != nullptr) selectName(item); });
+  connect(lstSize_, &QListWidget::currentItemChanged, this,
+          [this](QListWidgetItem* item) { if (item != nullptr) selectSize(item); });
+  connect(color_, &ColorRow::picked, this, [this] { updatePreview(); });
+  connect(color_, &ColorRow::chosen, this, [this] { updatePreview(); });
+  connect(color_, &ColorRow::checkClicked, this, [this] { updatePreview(); });
+  connect(ok, &QPushButton::clicked, this, [this] { onOk(); });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void SFrm_HTMLFont::fill(const std::string& name, float size, bool bold, bool italic,
+                         bool underline, bool strikethrough, const std::string& color) {
+  lstName_->clear();
+  txtName_->clear();
+  // The standard font stands first; the installed names follow sorted.
+  QStringList names = FontNameList();
+  names.removeAll(kStandardFont);
+  names.sort(Qt::CaseInsensitive);
+  lstName_->addItem(kStandardFont);
+  lstName_->addItems(names);
+
+  QListWidgetItem* chosen = lstName_->item(0);
+  const QString wanted = toQt(name);
+  for (int i = 0; i < lstName_->count(); ++i) {
+    if (lstName_->item(i)->text() == wanted) {
+      chosen = lstName_->item(i);
+      break;
+    }
+  }
+  lstName_->setCurrentItem(chosen);
+  selectName(chosen);
+
+  const double rounded = std::nearbyint(static_cast<double>(size));
+  const int sizeIndex = rounded >= 0 && rounded < lstSize_->count() ? static_cast<int>(rounded) : 0;
+  lstSize_->setCurrentRow(sizeIndex);
+  selectSize(lstSize_->item(sizeIndex));
+
+  chkBold_->setChecked(bold);
+  chkItalic_->setChecked(italic);
+  chkUnderline_->setChecked(underline);
+  chkStrikeThrough_->setChecked(strikethrough);
+  color_->setText(toQt(color));
+  color_->checkBox()->setChecked(!color.empty());
+  color_->applyCheckRule();
+}
+
+void SFrm_HTMLFont::selectName(QListWidgetItem* item) {
+  if (lstName_->currentItem() != item) lstName_->setCurrentItem(item);
+  txtName_->setText(item->text());
+  txtName_->selectAll();
+  updatePreview();
+}
+
+void SFrm_HTMLFont::selectSize(QListWidgetItem* item) {
+  if (lstSize_->currentItem() != item) lstSize_->setCurrentItem(item);
+  txtSize_->setText(item->text());
+  txtSize_->selectAll();
+  updatePreview();
+}
+
+void SFrm_HTMLFont::matchTyped(QListWidget* list, const QString& typed) {
+  const QString wanted = matchKey(typed);
+  for (int i = 0; i < list->count(); ++i) {
+    QListWidgetItem* item = list->item(i);
+    if (matchKey(item->text()) != wanted) continue;
+    list->setCurrentItem(item);
+    if (list == lstName_) selectName(item); else selectSize(item);
+    return;
+  }
+}
+
+void SFrm_HTMLFont::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  updatePreview();
+}
+
+void SFrm_HTMLFont::updatePreview() {
+  if (!isVisible()) return;
+  const int nameRow = lstName_->currentRow();
+  QFont font(nameRow <= 0 ? gothicFamily() : lstName_->currentItem()->text());
+  const QListWidgetItem* sizeItem = lstSize_->currentItem();
+  font.setPointSize(sizeItem != nullptr ? sizeItem->data(Qt::UserRole).toInt() : 12);
+  font.setBold(chkBold_->isChecked());
+  font.setItalic(chkItalic_->isChecked());
+  font.setUnderline(chkUnderline_->isChecked());
+  font.setStrikeOut(chkStrikeThrough_->isChecked());
+  lblPreview_->setFont(font);
+  QPalette palette = lblPreview_->palette();
+  palette.setColor(QPalette::WindowText,
+                   color_->checkBox()->isChecked() ? color_->swatchColor() : QColor(Qt::black));
+  lblPreview_->setPalette(palette);
+  lblPreview_->adjustSize();
+  lblPreview_->move((picPreview_->width() - lblPreview_->width()) / 2,
+                    (picPreview_->height() - lblPreview_->height()) / 2);
+}
+
+void SFrm_HTMLFont::onOk() {
+  const int nameRow = lstName_->currentRow();
+  const std::string name = nameRow <= 0 ? std::string() : toStd(lstName_->currentItem()->text());
+  const float size = static_cast<float>(std::max(0, lstSize_->currentRow()));
+  const std::string color = color_->checkBox()->isChecked() ? toStd(color_->text()) : std::string();
+  Fnc_StoreFontResult(name, size, chkBold_->isChecked(), chkItalic_->isChecked(),
+                      chkUnderline_->isChecked(), chkStrikeThrough_->isChecked(), color);
+  accept();
+}
+
+}  // namespace velmora::gui
