@@ -87,7 +87,6 @@ void MessageWindowHost::show(std::optional<MessageKind> kind, std::optional<QStr
     } else {
       window->setWindowModality(Qt::NonModal);
       window->show();
-      window->raise();
       // Paint it now: the caller usually goes on working without events.
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
