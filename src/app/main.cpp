@@ -1,18 +1,33 @@
 // Velmora: turns the worksheets of workbooks into HTML table pages.
 //
-// Picks the face: the terminal run when asked for with --console (or, until
-// the desktop application is wired in, always).
+// Picks the face: the terminal run with --console or when there is no
+// display to open a window on; the desktop application otherwise.
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "shell/command_line.h"
 #include "shell/program_files.h"
 #include "shell/terminal_run.h"
+#include "shell/window/desktop_run.h"
+
+namespace {
+
+bool haveDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const velmora::CommandLine commandLine = velmora::parseCommandLine(arguments);
   const velmora::ProgramFiles files = velmora::locateOwnProgramFiles(argc > 0 ? argv[0] : nullptr);
-  return velmora::runInTerminal(commandLine, files);
+  if (commandLine.console || !haveDisplay()) return velmora::runInTerminal(commandLine, files);
+  return velmora::gui::runDesktop(argc, argv, commandLine, files);
 }
