@@ -254,8 +254,8 @@ bool Fnc_ChangeData(ConversionSettings& settings, FileTree& folderTree, FileTree
               ++counts.sheetsSkipped;
             } else if (Fnc_ConvertSheet(environment, worksheet, sheet.OutputPath, abort, "  ")) {
               ++counts.sheetsConverted;
-            } else {
-              ++counts.sheetsFailed;
+            } else if (!abort) {
+              ++counts.sheetsFailed;  // a cancelled sheet is no failure
             }
             if (abort) break;
           }

@@ -27,7 +27,7 @@ inline constexpr std::int16_t kOverwriteNone = 2;
 struct BatchRunSummary {
   long pagesWritten = 0;
   long sheetsConverted = 0;  // Fnc_ConvertSheet returned True
-  long sheetsFailed = 0;     // Fnc_ConvertSheet returned False
+  long sheetsFailed = 0;     // Fnc_ConvertSheet returned False, not cancelled
   long sheetsSkipped = 0;    // existing file kept
   long sheetsRefused = 0;    // output name not allowed
   long booksUnreadable = 0;

@@ -116,6 +116,8 @@ TEST_F(SettingsFileJob, CancelDuringTheThirdSheetStopsItAndOpensNoFurtherWorkboo
                                          fileList, cancelling);
   EXPECT_TRUE(result.reachedEnd);
   EXPECT_EQ(written(), (Names{"a_A.htm", "a_B.htm"}));
+  EXPECT_EQ(result.summary.sheetsConverted, 2);
+  EXPECT_EQ(result.summary.sheetsFailed, 0) << "a cancelled sheet is not a failure";
   EXPECT_TRUE(fs::is_empty(folder.at("tmp"))) << "the interrupted page's temporary file is gone";
   for (const std::string& text : cancelling.texts)
     EXPECT_NE(text, "[b.xlsx] ワークブックを確認しています...");
