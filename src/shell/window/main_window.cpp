@@ -330,13 +330,17 @@ void SFrm_Main::showMessage(std::optional<MessageKind> kind, std::optional<std::
   if (text) qText = q(*text);
   message_.show(kind, qCaption, qText, modal);
   progressTimer_.restart();
+  // A new status is where the run looks for "キャンセル": the next event
+  // pass must not be skipped.
+  eventsDue_ = true;
 }
 
 void SFrm_Main::showProgress(std::string_view text) {
   // Per cell: the label is redrawn a few times a second at most.
   if (message_.window() && progressTimer_.isValid() && progressTimer_.elapsed() < kProgressPaintMs)
     return;
-  showMessage(std::nullopt, std::nullopt, std::string(text), std::nullopt);
+  message_.show(std::nullopt, std::nullopt, q(std::string(text)), std::nullopt);
+  progressTimer_.restart();
 }
 
 void SFrm_Main::closeMessage() { message_.close(); }
@@ -353,7 +357,8 @@ int SFrm_Main::Fnc_MsgBox(const QString& prompt, long buttonsAndIcon, int defaul
 void SFrm_Main::doEvents() {
   // Called for every cell: one event pass every few milliseconds is enough
   // for a click on "キャンセル" to arrive.
-  if (eventTimer_.isValid() && eventTimer_.elapsed() < kEventPassMs) return;
+  if (!eventsDue_ && eventTimer_.isValid() && eventTimer_.elapsed() < kEventPassMs) return;
+  eventsDue_ = false;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   eventTimer_.restart();
 }
