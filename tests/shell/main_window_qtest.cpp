@@ -547,6 +547,27 @@ class MainWindowTest : public QObject {
     QCOMPARE(f.dialogs.asked.size(), asked);
   }
 
+  void toolMenuOpensTheOptionDialogsModal() {
+    Fixture f;
+    f.activate();
+    f.window->show();
+    const std::pair<const char*, const char*> items[] = {{"Mnu_Tool_Sub_0", "SFrm_PageOption"},
+                                                         {"Mnu_Tool_Sub_1", "SFrm_TableOption"},
+                                                         {"Mnu_Tool_Sub_99", "SFrm_Option"}};
+    for (const auto& [item, dialog] : items) {
+      QString shown;
+      QTimer::singleShot(0, [&shown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+          shown = modal->objectName();
+          QMetaObject::invokeMethod(modal, "reject");
+        }
+      });
+      f.action(item)->trigger();
+      QCOMPARE(shown, QString(dialog));
+    }
+    f.window->close();
+  }
+
   void aboutBox() {
     ScriptedDialogs dialogs;
     velmora::gui::SFrm_About about(nullptr, dialogs);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "convert/batch_run.h"
+#include "dialogs/option_dialogs.h"
 #include "filelist/book_nodes.h"
 #include "filelist/folder_tree.h"
 #include "filelist/settings_file_tree.h"
@@ -216,10 +217,12 @@ void SFrm_Main::buildMenus() {
 
   QMenu* tool = menuBar()->addMenu(QStringLiteral("ツール(&T)"));
   tool->setObjectName(QStringLiteral("Mnu_Tool"));
-  // TOOLMENU
-  tool->addAction(QStringLiteral("ページオプション(&P)..."))->setObjectName(QStringLiteral("Mnu_Tool_Sub_0"));
-  tool->addAction(QStringLiteral("表オプション(&T)..."))->setObjectName(QStringLiteral("Mnu_Tool_Sub_1"));
-  tool->addAction(QStringLiteral("オプション(&O)..."))->setObjectName(QStringLiteral("Mnu_Tool_Sub_99"));
+  item(tool, QStringLiteral("Mnu_Tool_Sub_0"), QStringLiteral("ページオプション(&P)..."),
+       QKeySequence(), [this] { showPageOptions(this, settings_, dialogs_); });
+  item(tool, QStringLiteral("Mnu_Tool_Sub_1"), QStringLiteral("表オプション(&T)..."),
+       QKeySequence(), [this] { showTableOptions(this, settings_, dialogs_); });
+  item(tool, QStringLiteral("Mnu_Tool_Sub_99"), QStringLiteral("オプション(&O)..."),
+       QKeySequence(), [this] { showGeneralOptions(this, settings_, dialogs_); });
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
   help->setObjectName(QStringLiteral("Mnu_Help"));
