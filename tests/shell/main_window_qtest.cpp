@@ -164,6 +164,15 @@ class MainWindowTest : public QObject {
     QCOMPARE(f.action("Mnu_File_Sub_0")->shortcut(), QKeySequence("Ctrl+P"));
     QCOMPARE(f.action("Mnu_File_Sub_60")->shortcut(), QKeySequence("Ctrl+R"));
     QCOMPARE(f.action("Mnu_Help_Sub_99")->text(), QString("バージョン情報(&V)"));
+
+    // While the window is switched off for long work its shortcuts are too.
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    f.window->enableMainWindow(false);
+    QTest::keyClick(f.window.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(f.messages().empty());
+    f.window->enableMainWindow(true);
+    QTest::keyClick(f.window.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(f.messages().size(), std::size_t{1});  // the save command's folder check
     f.window->close();
   }
 
@@ -432,11 +441,17 @@ class MainWindowTest : public QObject {
     bool disabledMeanwhile = false;
     int questions = 0;
     bool cancel = true;
+    bool closeTried = false, closeRefused = false;
+    f.window->show();
     QTimer clicker;
     QObject::connect(&clicker, &QTimer::timeout, [&] {
       auto* message = f.window->messageWindow().window();
       if (!message) return;
       if (!f.window->centralWidget()->isEnabled()) disabledMeanwhile = true;
+      if (!closeTried) {
+        closeTried = true;
+        closeRefused = !f.window->close();
+      }
       if (message->buttons().size() == 4) {
         ++questions;
         message->buttons()[1]->click();  // "すべてはい(&A)"
@@ -455,6 +470,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(caption, QString("ファイルの変換"));
     QCOMPARE(buttons, QStringList{"キャンセル"});
     QVERIFY(disabledMeanwhile);
+    QVERIFY(closeRefused);
+    QVERIFY(f.window->isVisible());
     QVERIFY(f.window->centralWidget()->isEnabled());
     QCOMPARE(f.messages(), std::vector<QString>{"変換が終了しました。"});
     QCOMPARE(f.dialogs.asked.back().code, 64L);

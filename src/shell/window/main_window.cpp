@@ -297,13 +297,11 @@ void SFrm_Main::formActivate() {
 }
 
 void SFrm_Main::closeEvent(QCloseEvent* event) {
-  if (busy_ > 0 && !FirstActivate) {
-    // A conversion or listing is running; it ends the window itself when it
-    // came from the command line.
-    if (!CommandLineMode || message_.window()) {
-      event->ignore();
-      return;
-    }
+  // Not while a conversion or listing runs: "キャンセル" ends a run, and a
+  // command-line run closes the window itself when it is done.
+  if (busy_ > 0) {
+    event->ignore();
+    return;
   }
   formUnload();
   message_.close();
