@@ -293,6 +293,12 @@ class MainWindowTest : public QObject {
     f.button("Cmd_DestFoldeOpen")->click();
     QCOMPARE(f.dialogs.asked.size(), asked);
 
+    // A start folder that does not exist leaves the dialog on its own default.
+    f.settings.DestFolder = f.folder.at("gone");
+    f.button("Cmd_DestFolder")->click();
+    QCOMPARE(f.dialogs.asked.back().start, QString());
+    QCOMPARE(f.settings.DestFolder, f.folder.at("gone"));
+
     f.action("MENU_HELP")->trigger();
     QCOMPARE(f.dialogs.asked.back().what, QString("desktop"));
     QCOMPARE(f.dialogs.asked.back().title, q(f.files.helpFile.string()));
