@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
+#include "shell/window/file_tree_view.h"
 #include "shell/window/twips.h"
 
 #ifndef VELMORA_VERSION
@@ -34,7 +35,7 @@ SFrm_About::SFrm_About(QWidget* owner, DialogSeam& dialogs)
 
   auto* icon = new QLabel(this);
   icon->setObjectName(QStringLiteral("picIcon"));
-  icon->setPixmap(windowIcon().pixmap(32, 32));
+  icon->setPixmap(QIcon::fromTheme(QStringLiteral("velmora"), workbookIcon()).pixmap(32, 32));
   icon->setGeometry(twipsRect(240, 240, 480, 480));
 
   auto* title = new QLabel(applicationTitle(), this);
@@ -67,7 +68,7 @@ SFrm_About::SFrm_About(QWidget* owner, DialogSeam& dialogs)
   auto* info = new QPushButton(QStringLiteral("ｼｽﾃﾑ情報(&S)..."), this);
   info->setObjectName(QStringLiteral("cmdSysInfo"));
   info->setAutoDefault(false);
-  info->setGeometry(twipsRect(4125, 2535, 1260, 345));
+  info->setGeometry(twipsRect(3885, 2535, 1500, 345));
   connect(info, &QPushButton::clicked, this, &SFrm_About::startSystemInformation);
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "convert/batch_run.h"
+#include "dialogs/option_dialogs.h"
 #include "filelist/book_nodes.h"
 #include "filelist/folder_tree.h"
 #include "filelist/settings_file_tree.h"
@@ -216,10 +217,12 @@ void SFrm_Main::buildMenus() {
 
   QMenu* tool = menuBar()->addMenu(QStringLiteral("ツール(&T)"));
   tool->setObjectName(QStringLiteral("Mnu_Tool"));
-  // TOOLMENU
-  tool->addAction(QStringLiteral("ページオプション(&P)..."))->setObjectName(QStringLiteral("Mnu_Tool_Sub_0"));
-  tool->addAction(QStringLiteral("表オプション(&T)..."))->setObjectName(QStringLiteral("Mnu_Tool_Sub_1"));
-  tool->addAction(QStringLiteral("オプション(&O)..."))->setObjectName(QStringLiteral("Mnu_Tool_Sub_99"));
+  item(tool, QStringLiteral("Mnu_Tool_Sub_0"), QStringLiteral("ページオプション(&P)..."),
+       QKeySequence(), [this] { showPageOptions(this, settings_, dialogs_); });
+  item(tool, QStringLiteral("Mnu_Tool_Sub_1"), QStringLiteral("表オプション(&T)..."),
+       QKeySequence(), [this] { showTableOptions(this, settings_, dialogs_); });
+  item(tool, QStringLiteral("Mnu_Tool_Sub_99"), QStringLiteral("オプション(&O)..."),
+       QKeySequence(), [this] { showGeneralOptions(this, settings_, dialogs_); });
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
   help->setObjectName(QStringLiteral("Mnu_Help"));
@@ -294,13 +297,11 @@ void SFrm_Main::formActivate() {
 }
 
 void SFrm_Main::closeEvent(QCloseEvent* event) {
-  if (busy_ > 0 && !FirstActivate) {
-    // A conversion or listing is running; it ends the window itself when it
-    // came from the command line.
-    if (!CommandLineMode || message_.window()) {
-      event->ignore();
-      return;
-    }
+  // Not while a conversion or listing runs: "キャンセル" ends a run, and a
+  // command-line run closes the window itself when it is done.
+  if (busy_ > 0) {
+    event->ignore();
+    return;
   }
   formUnload();
   message_.close();
@@ -330,13 +331,17 @@ void SFrm_Main::showMessage(std::optional<MessageKind> kind, std::optional<std::
   if (text) qText = q(*text);
   message_.show(kind, qCaption, qText, modal);
   progressTimer_.restart();
+  // A new status is where the run looks for "キャンセル": the next event
+  // pass must not be skipped.
+  eventsDue_ = true;
 }
 
 void SFrm_Main::showProgress(std::string_view text) {
   // Per cell: the label is redrawn a few times a second at most.
   if (message_.window() && progressTimer_.isValid() && progressTimer_.elapsed() < kProgressPaintMs)
     return;
-  showMessage(std::nullopt, std::nullopt, std::string(text), std::nullopt);
+  message_.show(std::nullopt, std::nullopt, q(std::string(text)), std::nullopt);
+  progressTimer_.restart();
 }
 
 void SFrm_Main::closeMessage() { message_.close(); }
@@ -353,7 +358,8 @@ int SFrm_Main::Fnc_MsgBox(const QString& prompt, long buttonsAndIcon, int defaul
 void SFrm_Main::doEvents() {
   // Called for every cell: one event pass every few milliseconds is enough
   // for a click on "キャンセル" to arrive.
-  if (eventTimer_.isValid() && eventTimer_.elapsed() < kEventPassMs) return;
+  if (!eventsDue_ && eventTimer_.isValid() && eventTimer_.elapsed() < kEventPassMs) return;
+  eventsDue_ = false;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   eventTimer_.restart();
 }

@@ -138,6 +138,7 @@ class SFrm_Main : public QMainWindow, public UserInterface {
   int busy_ = 0;  // long work in progress: the window must not close
   int exitCode_ = 0;
   QElapsedTimer eventTimer_;
+  bool eventsDue_ = true;
   QElapsedTimer progressTimer_;
 };
 

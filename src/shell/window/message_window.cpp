@@ -101,7 +101,6 @@ SFrm_Message* MessageWindowHost::prepare() {
   bool numeric = false;
   const int cancel = cancelIndex_.toInt(&numeric);
   window_ = new SFrm_Message(owner_, captions, numeric ? cancel : -1);
-  window_->setAttribute(Qt::WA_DeleteOnClose, false);
   QObject::connect(window_, &SFrm_Message::buttonClicked, window_,
                    [this](int index) { clicked(index); });
   return window_;
