@@ -1,7 +1,6 @@
 #include "spreadsheet/xls_sheet.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <numeric>
 #include <optional>
