@@ -128,16 +128,15 @@ void ContinuedFields::skip(std::size_t count) {
 void ContinuedFields::characters(std::size_t count, bool twoBytes, std::string& out,
                                  std::vector<std::uint32_t>* unitOffsets) {
   Utf16Decoder decoder(out);
-  bool first = true;
   while (count > 0) {
-    if (!nextPiece()) malformed("a string cut off");
-    // Characters continued in a new record start with its option byte.
-    if (!first && at_ == 0) {
+    if (piece_ >= pieces_.size()) malformed("a string cut off");
+    if (at_ >= pieces_[piece_].size()) {
+      // Characters that go on in the next record start it with its option byte.
+      if (++piece_ >= pieces_.size() || pieces_[piece_].empty()) malformed("a string cut off");
       twoBytes = (static_cast<unsigned char>(pieces_[piece_][0]) & 1) != 0;
-      ++at_;
+      at_ = 1;
       continue;
     }
-    first = false;
     const std::string_view piece = pieces_[piece_];
     const std::size_t width = twoBytes ? 2 : 1;
     if (piece.size() - at_ < width) malformed("a character split between records");

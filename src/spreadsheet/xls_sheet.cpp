@@ -1,7 +1,6 @@
 #include "spreadsheet/xls_sheet.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <numeric>
 #include <optional>
@@ -197,6 +196,29 @@ class SheetScanner {
       if (decidedNotEmpty) return;
     }
     if (depth != 0) xls::malformed("a sheet without its end");
+  }
+
+  // Counts the cell records first, so the cells are stored without regrowing.
+  void reserve() {
+    RecordCursor cursor(source_.stream, source_.offset);
+    Record r;
+    std::size_t cells = 0;
+    for (int depth = 0; cursor.next(r);) {
+      if (r.type == record::Bof) ++depth;
+      else if (r.type == record::Eof && --depth <= 0) break;
+      if (depth != 1) continue;
+      switch (r.type) {
+        case record::MulRk: cells += r.data.size() / 6; break;
+        case record::MulBlank: cells += r.data.size() / 2; break;
+        case record::LabelSst: case record::Label: case record::RString: case record::Rk: case record::Number:
+        case record::BoolErr: case record::Formula: case record::Blank: ++cells; break;
+        default: break;
+      }
+    }
+    // No sheet of the format holds more than 65,536 rows of 256 cells.
+    if (cells > std::size_t{65536} * 256) xls::malformed("more cells than a sheet holds");
+    data_->cells.reserve(cells);
+    rowOf_.reserve(cells);
   }
 
   std::uint32_t shapes() const {
@@ -549,6 +571,7 @@ class SheetScanner {
 std::unique_ptr<SheetData> readXlsSheet(const XlsSheetSource& source) {
   auto data = std::make_unique<SheetData>();
   SheetScanner scanner(source, data.get());
+  scanner.reserve();
   scanner.run();
   scanner.finish();
   return data;

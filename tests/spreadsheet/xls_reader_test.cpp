@@ -178,8 +178,10 @@ TEST_F(XlsRecords, StringsRunOnIntoContinueRecords) {
   const std::string plain = Bytes().string16("plain");
   const std::string rich = Bytes().u16(6).u8(0x0C).u16(2).u32(3).latin("abc");
   const std::string rest = Bytes().u8(0x01).utf16(u"日本語").u16(0).u16(0).u16(3).u16(5).raw("ph!");
-  const std::string wide = Bytes().u16(2).u8(0x01).utf16(u"\U0001F600");  // a surrogate pair
-  std::string table = biffRecord(0x00FC, Bytes().u32(3).u32(3).raw(plain).raw(rich)) + biffRecord(0x003C, rest + wide);
+  // A header that ends its record: the characters start the next one, after its option byte.
+  const std::string wideHeader = Bytes().u16(2).u8(0x00), wide = Bytes().u8(0x01).utf16(u"\U0001F600");
+  std::string table = biffRecord(0x00FC, Bytes().u32(3).u32(3).raw(plain).raw(rich)) +
+                      biffRecord(0x003C, rest + wideHeader) + biffRecord(0x003C, wide);
   const std::string cells = biffLabelSst(0, 0, 0) + biffLabelSst(0, 1, 1) + biffLabelSst(0, 2, 2) +
                             biffRecord(0x0204, Bytes().u16(1).u16(0).u16(15).u16(3).u8(1).utf16(u"ラベル"));
   auto reader = open(biffWorkbook(baseStyles() + table, {{"S", cells}}));
