@@ -116,7 +116,9 @@ void prepareDialog(QDialog* dialog, const QString& caption) {
 
 void finishDialog(QDialog* dialog) {
   if (dialog->layout() != nullptr) dialog->layout()->setSizeConstraint(QLayout::SetFixedSize);
-  const QFont plain = dialog->font();
+  // Normal weight set explicitly, or the title's weight would still reach them.
+  QFont plain = dialog->font();
+  plain.setBold(false);
   QFont bold = plain;
   bold.setBold(true);
   for (QGroupBox* box : dialog->findChildren<QGroupBox*>()) {

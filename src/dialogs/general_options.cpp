@@ -53,6 +53,8 @@ void SFrm_Option::build() {
   auto* top = new QVBoxLayout(this);
   tab1_ = new QTabWidget(this);
   tab1_->setObjectName(QStringLiteral("Tab1"));
+  // Every tab stays in sight: the dialog grows to hold them.
+  tab1_->setUsesScrollButtons(false);
   top->addWidget(tab1_);
 
   // Page "全般".

@@ -126,6 +126,8 @@ SFrm_TableOption::SFrm_TableOption(ConversionSettings& settings, DialogSeam& dia
   auto* top = new QVBoxLayout(this);
   tab1_ = new QTabWidget(this);
   tab1_->setObjectName(QStringLiteral("Tab1"));
+  // Every tab stays in sight: the dialog grows to hold them.
+  tab1_->setUsesScrollButtons(false);
   const std::pair<QWidget*, const char*> pages[] = {
       {buildLayoutPage(), "レイアウト"},       {buildBorderPage(), "罫線・セルのスペース"},
       {buildTitlePage(), "タイトル"},          {buildDatePage(), "作成日時"},
