@@ -139,7 +139,12 @@ void DialogScreensTest::dialogFrames() {
   // Group headings bold, the controls under them not.
   QVERIFY(control<QLabel>(&dialog, "Lbl_Midashi_Col(0)")->font().bold());
   QVERIFY(!control<QCheckBox>(&dialog, "Chk_Midashi_Col")->font().bold());
-  SFrm_PageOption page(s, dialogs);
+  QWidget owner;
+  owner.setGeometry(40, 60, 900, 700);
+  owner.show();
+  SFrm_PageOption page(s, dialogs, &owner);
+  page.show();
+  QVERIFY((page.frameGeometry().center() - owner.frameGeometry().center()).manhattanLength() < 40);
   QVERIFY(control<QWidget>(&page, "Fram_Color")->font().bold());
   QVERIFY(!control<QCheckBox>(&page, "Chk_BgColor(0)")->font().bold());
   QVERIFY(control<QPushButton>(&page, "Cmd_OK")->isDefault());

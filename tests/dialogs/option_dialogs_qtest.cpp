@@ -347,12 +347,18 @@ void OptionDialogsTest::pageThroughTheEntryPointCancelStoresNothing() {
   QVERIFY(!showPageOptions(nullptr, s, dialogs));
   QVERIFY(s == before);
 
+  // Enter in a colour box presses OK, as in any other box.
   whenShown<SFrm_PageOption>([](SFrm_PageOption* dialog) {
     control<QCheckBox>(dialog, "Chk_BgColor(0)")->click();
-    control<QPushButton>(dialog, "Cmd_OK")->click();
+    auto* box = control<QComboBox>(dialog, "Cmb_bgColor(0)");
+    box->setFocus();
+    box->lineEdit()->clear();
+    QTest::keyClicks(box->lineEdit(), "aqua");
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
   });
   QVERIFY(showPageOptions(nullptr, s, dialogs));
   QVERIFY(s.B_Page_Color[0]);
+  QCOMPARE(s.S_Page_Color[0], std::string("aqua"));
 }
 
 void OptionDialogsTest::swatchFollowsTheText_data() {
