@@ -556,7 +556,8 @@ void SFrm_TableOption::load() {
   lblTableTitleFont_->setText(toQt(Fnc_GetFontSummary(s.O_Table_TitleFont)));
 
   const QString format = toQt(s.S_Table_DateFormat);
-  cmbTableDate_->setCurrentIndex(format.isEmpty() ? 0 : cmbTableDate_->findText(format, Qt::MatchExactly));
+  cmbTableDate_->setCurrentIndex(
+      format.isEmpty() ? 0 : cmbTableDate_->findText(format, Qt::MatchExactly | Qt::MatchCaseSensitive));
   txtTableDate_->setText(toQt(s.S_Table_DateFormatTxt));
   selectIndex(cmbTableDateAlign_, s.I_Table_DateAlign);
   lblTableDateFont_->setText(toQt(Fnc_GetFontSummary(s.O_Table_DateFont)));

@@ -168,7 +168,7 @@ void TableFontTest::tableValuesOutsideTheChoicesAreKept() {
   s.I_Table_TblAlign = 7;
   s.I_Table_AutoNo = 300;
   s.I_Table_MColKind = -2;
-  s.S_Table_DateFormat = "yyyy";
+  s.S_Table_DateFormat = "YYYY/M/D";  // only the letter case differs from an entry
   ScriptedDialogs dialogs;
   {
     SFrm_TableOption dialog(s, dialogs);
@@ -181,7 +181,7 @@ void TableFontTest::tableValuesOutsideTheChoicesAreKept() {
   QCOMPARE(s.I_Table_TblAlign, std::int16_t(7));
   QCOMPARE(s.I_Table_AutoNo, std::int16_t(300));
   QCOMPARE(s.I_Table_MColKind, std::int16_t(-2));
-  QCOMPARE(s.S_Table_DateFormat, std::string("yyyy"));
+  QCOMPARE(s.S_Table_DateFormat, std::string("YYYY/M/D"));
 
   SFrm_TableOption dialog(s, dialogs);
   pick(control<QComboBox>(&dialog, "Cmb_AutoNo(0)"), 1);
