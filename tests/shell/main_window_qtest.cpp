@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLineEdit>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -16,6 +18,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -588,6 +591,37 @@ class MainWindowTest : public QObject {
       f.action(item)->trigger();
       QCOMPARE(shown, QString(dialog));
     }
+    f.window->close();
+  }
+
+  // Options changed through the tool menu's dialogs shape the pages that
+  // "変換(&C)" writes next.
+  void optionsFromTheToolMenuShapeTheConvertedPages() {
+    Fixture f;
+    f.activate();
+    f.settings.OverWriteCheck = false;
+    f.window->show();
+    const auto answerModal = [](std::function<void(QWidget*)> fill) {
+      QTimer::singleShot(0, [fill] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+          fill(modal);
+          modal->findChild<QPushButton*>("Cmd_OK")->click();
+        }
+      });
+    };
+    answerModal([](QWidget* page) {
+      page->findChild<QComboBox*>("Cmb_Title")->setCurrentIndex(4);
+      page->findChild<QLineEdit*>("Txt_TitleName")->setText("Quarterly");
+    });
+    f.action("Mnu_Tool_Sub_0")->trigger();
+    answerModal([](QWidget* table) { table->findChild<QLineEdit*>("Txt_TableLine")->setText("3"); });
+    f.action("Mnu_Tool_Sub_1")->trigger();
+    QCOMPARE(f.settings.Page_TitleName, std::string("Quarterly"));
+
+    f.button("Cmd_Export")->click();
+    const std::string page = velmora::testing::readBytes(f.dest() + "/a_S1.htm");
+    QVERIFY2(page.find("<title>Quarterly</title>") != std::string::npos, page.c_str());
+    QVERIFY2(page.find("border=\"3\"") != std::string::npos, page.c_str());
     f.window->close();
   }
 
