@@ -693,7 +693,7 @@ TEST(XlsxCellReferences, ParseAndRejectLimits) {
 
 // ---- Inputs the fuzzer once broke ---------------------------------------------
 
-TEST(XlsxFuzzRegressions, ReplayWithoutCrashing) {
+TEST(FuzzRegressions, ReplayWithoutCrashing) {
   const std::filesystem::path folder = std::filesystem::path(__FILE__).parent_path() / "fuzz_regressions";
   ASSERT_TRUE(std::filesystem::is_directory(folder));
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
