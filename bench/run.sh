@@ -6,7 +6,7 @@
 # the larger workbook.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh build
+scripts/setup.sh build --tests  # ssconvert makes the .xls workbook
 out=${BENCH_DIR:-build/bench-data}
 mkdir -p "$out"
 for cells in 200000 2000000; do
