@@ -13,17 +13,17 @@
 namespace velmora::gui {
 namespace {
 
-struct ButtonSpec {
+struct ButtonChoice {
   QString caption;
   int answer;
   QMessageBox::ButtonRole role;
 };
 
-std::vector<ButtonSpec> buttonsFor(long set) {
-  const ButtonSpec ok{QStringLiteral("OK"), kAnswerOk, QMessageBox::AcceptRole};
-  const ButtonSpec cancel{QStringLiteral("キャンセル"), kAnswerCancel, QMessageBox::RejectRole};
-  const ButtonSpec yes{QStringLiteral("はい(&Y)"), kAnswerYes, QMessageBox::YesRole};
-  const ButtonSpec no{QStringLiteral("いいえ(&N)"), kAnswerNo, QMessageBox::NoRole};
+std::vector<ButtonChoice> buttonsFor(long set) {
+  const ButtonChoice ok{QStringLiteral("OK"), kAnswerOk, QMessageBox::AcceptRole};
+  const ButtonChoice cancel{QStringLiteral("キャンセル"), kAnswerCancel, QMessageBox::RejectRole};
+  const ButtonChoice yes{QStringLiteral("はい(&Y)"), kAnswerYes, QMessageBox::YesRole};
+  const ButtonChoice no{QStringLiteral("いいえ(&N)"), kAnswerNo, QMessageBox::NoRole};
   switch (set) {
     case 1: return {ok, cancel};
     case 2:
@@ -53,18 +53,18 @@ QMessageBox::Icon iconFor(long code) {
 int QtDialogSeam::messageBox(QWidget* parent, const QString& title, const QString& prompt,
                              long buttonsAndIcon) {
   QMessageBox box(iconFor(buttonsAndIcon), title, prompt, QMessageBox::NoButton, parent);
-  const auto specs = buttonsFor(buttonsAndIcon & 0x7);
+  const auto choices = buttonsFor(buttonsAndIcon & 0x7);
   std::vector<std::pair<QAbstractButton*, int>> made;
-  for (const auto& spec : specs) made.emplace_back(box.addButton(spec.caption, spec.role), spec.answer);
+  for (const auto& choice : choices) made.emplace_back(box.addButton(choice.caption, choice.role), choice.answer);
   const auto defaultIndex = static_cast<std::size_t>((buttonsAndIcon >> 8) & 0x3);
   if (defaultIndex < made.size()) box.setDefaultButton(static_cast<QPushButton*>(made[defaultIndex].first));
   box.exec();
   for (const auto& [button, answer] : made)
     if (box.clickedButton() == button) return answer;
   // Closed without a button: the escape answer (Cancel when there is one).
-  for (const auto& spec : specs)
-    if (spec.answer == kAnswerCancel) return kAnswerCancel;
-  return specs.size() == 1 ? specs.front().answer : kAnswerCancel;
+  for (const auto& choice : choices)
+    if (choice.answer == kAnswerCancel) return kAnswerCancel;
+  return choices.size() == 1 ? choices.front().answer : kAnswerCancel;
 }
 
 QString QtDialogSeam::openFileName(QWidget* parent, const QString& title, const QString& startPath,
