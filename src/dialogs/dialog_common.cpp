@@ -4,10 +4,12 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include "html/value_text.h"
@@ -152,5 +154,20 @@ void allowOnlyDigits(QLineEdit* box, bool alsoPercent) {
 void selectAllOnFocus(QLineEdit* box) { box->installEventFilter(new FocusSelect(box)); }
 
 std::optional<double> readNumber(const QString& text) { return parseNumber(text.toStdString()); }
+
+QPushButton* addOkCancelRow(QDialog* dialog, QBoxLayout* layout) {
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* ok = new QPushButton(QStringLiteral("OK"));
+  ok->setObjectName(QStringLiteral("Cmd_OK"));
+  ok->setDefault(true);
+  auto* cancel = new QPushButton(QStringLiteral("キャンセル"));
+  cancel->setObjectName(QStringLiteral("Cmd_Cancel"));
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  return ok;
+}
 
 }  // namespace velmora::gui

@@ -8,7 +8,9 @@
 #include <QString>
 #include <optional>
 
+class QBoxLayout;
 class QDialog;
+class QPushButton;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -35,6 +37,10 @@ void prepareDialog(QDialog* dialog, const QString& caption);
 // Fixes the size to the layout's and makes the group titles bold (their
 // contents keep the dialog font).
 void finishDialog(QDialog* dialog);
+
+// Adds the OK / キャンセル row at the bottom right of `layout`: OK is the
+// default button, キャンセル rejects the dialog. Returns OK.
+QPushButton* addOkCancelRow(QDialog* dialog, QBoxLayout* layout);
 
 // A bold heading label (a group title that is not a frame).
 QLabel* headingLabel(const QString& text, QWidget* buddy, QWidget* parent);

@@ -172,16 +172,7 @@ void SFrm_HTMLFont::build() {
   lblPreview_->setAttribute(Qt::WA_TranslucentBackground);
   top->addWidget(picPreview_, 0, Qt::AlignHCenter);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  auto* ok = new QPushButton(QStringLiteral("OK"));
-  ok->setObjectName(QStringLiteral("Cmd_OK"));
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("キャンセル"));
-  cancel->setObjectName(QStringLiteral("Cmd_Cancel"));
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  top->addLayout(buttons);
+  QPushButton* ok = addOkCancelRow(this, top);
 
   selectAllOnFocus(txtName_);
   selectAllOnFocus(txtSize_);
@@ -200,7 +191,6 @@ void SFrm_HTMLFont::build() {
   connect(color_, &ColorRow::chosen, this, [this] { updatePreview(); });
   connect(color_, &ColorRow::checkClicked, this, [this] { updatePreview(); });
   connect(ok, &QPushButton::clicked, this, [this] { onOk(); });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void SFrm_HTMLFont::fill(const std::string& name, float size, bool bold, bool italic,

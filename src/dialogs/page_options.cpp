@@ -88,20 +88,10 @@ void SFrm_PageOption::build() {
   }
   top->addWidget(layout);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  auto* ok = new QPushButton(QStringLiteral("OK"));
-  ok->setObjectName(QStringLiteral("Cmd_OK"));
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("キャンセル"));
-  cancel->setObjectName(QStringLiteral("Cmd_Cancel"));
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  top->addLayout(buttons);
+  QPushButton* ok = addOkCancelRow(this, top);
 
   connect(cmbTitle_, &QComboBox::currentIndexChanged, this, [this] { applyTitleRule(); });
   connect(ok, &QPushButton::clicked, this, [this] { onOk(); });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void SFrm_PageOption::load() {

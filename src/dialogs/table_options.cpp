@@ -141,18 +141,8 @@ SFrm_TableOption::SFrm_TableOption(ConversionSettings& settings, DialogSeam& dia
   }
   top->addWidget(tab1_);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  auto* ok = new QPushButton(QStringLiteral("OK"));
-  ok->setObjectName(QStringLiteral("Cmd_OK"));
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("キャンセル"));
-  cancel->setObjectName(QStringLiteral("Cmd_Cancel"));
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  top->addLayout(buttons);
+  QPushButton* ok = addOkCancelRow(this, top);
   connect(ok, &QPushButton::clicked, this, [this] { onOk(); });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
   finishDialog(this);
   load();
