@@ -192,21 +192,11 @@ void SFrm_Option::build() {
   commandLayout->addStretch(1);
   tab1_->addTab(command, QStringLiteral("コマンド実行"));
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  cmdOk_ = new QPushButton(QStringLiteral("OK"));
-  cmdOk_->setObjectName(QStringLiteral("Cmd_OK"));
-  cmdOk_->setDefault(true);
-  cmdCancel_ = new QPushButton(QStringLiteral("キャンセル"));
-  cmdCancel_->setObjectName(QStringLiteral("Cmd_Cancel"));
-  buttons->addWidget(cmdOk_);
-  buttons->addWidget(cmdCancel_);
-  top->addLayout(buttons);
+  cmdOk_ = addOkCancelRow(this, top);
 
   connect(cmbExcelConvArea_, &QComboBox::currentIndexChanged, this, [this] { applyAreaRule(); });
   connect(chkFontCss_, &QCheckBox::clicked, this, [this] { applyCssRule(); });
   connect(cmdOk_, &QPushButton::clicked, this, [this] { onOk(); });
-  connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void SFrm_Option::load() {

@@ -55,7 +55,6 @@ class SFrm_Option : public QDialog {
   QRadioButton* optCmdRun_[2]{};
   QRadioButton* optCmdFolder_[3]{};
   QPushButton* cmdOk_ = nullptr;
-  QPushButton* cmdCancel_ = nullptr;
 };
 
 }  // namespace velmora::gui
