@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "convert/batch_run.h"
+#include "dialogs/font_dialog.h"
 #include "dialogs/option_dialogs.h"
 #include "filelist/book_nodes.h"
 #include "filelist/folder_tree.h"
@@ -246,7 +247,7 @@ void SFrm_Main::formLoad() {
   metrics.windowWidth = kWidth;
   metrics.windowHeight = kHeight;
   const std::string iniPath = files_.settingsFile.string();
-  if (commandLineSettingsFile(settingsFileText(commandLine_.text)))
+  if (commandLineSettingsFile(commandLine_.text))
     loadSettingsWithoutRepair(settings_, iniPath, &metrics);
   else
     Fnc_LoadSettings(settings_, iniPath, &metrics);
@@ -260,6 +261,7 @@ void SFrm_Main::formLoad() {
   }
   move(place);
   showFolders();
+  Fnc_BuildFontNameList();  // the font dialog's list of installed fonts
   tabStripClick();
 }
 
@@ -282,7 +284,7 @@ void SFrm_Main::formActivate() {
     QTimer::singleShot(0, this, &QWidget::close);
     return;
   }
-  const auto settingsFile = commandLineSettingsFile(settingsFileText(commandLine_.text));
+  const auto settingsFile = commandLineSettingsFile(commandLine_.text);
   if (!settingsFile) return;
   CommandLineMode = true;
   const CommandLineRunResult result = runSettingsFileJob(
