@@ -92,7 +92,7 @@ void ConsoleUi::showMessage(std::optional<MessageKind> kind, std::optional<std::
   }
   if (text) {
     prepareIfClosed();
-    setText(std::move(*text), false);
+    setText(*text, false);
   }
   if (modal) {
     prepareIfClosed();
@@ -107,14 +107,14 @@ void ConsoleUi::showMessage(std::optional<MessageKind> kind, std::optional<std::
 
 void ConsoleUi::showProgress(std::string_view text) {
   prepareIfClosed();
-  setText(std::string(text), true);
+  setText(text, true);
 }
 
-void ConsoleUi::setText(std::string text, bool everyCell) {
+void ConsoleUi::setText(std::string_view text, bool everyCell) {
   if (text.size() > kBookStatusEnd.size() + 1 && text.front() == '[' &&
-      text.compare(text.size() - kBookStatusEnd.size(), kBookStatusEnd.size(), kBookStatusEnd) == 0)
+      text.substr(text.size() - kBookStatusEnd.size()) == kBookStatusEnd)
     book_ = text.substr(1, text.size() - kBookStatusEnd.size() - 1);
-  text_ = std::move(text);
+  text_.assign(text);  // called per cell: reuse the buffer
   draw(!everyCell);
 }
 
@@ -166,7 +166,7 @@ void ConsoleUi::draw(bool force) {
     std::fflush(streams_.err);
     liveLineShown_ = true;
   } else {
-    if (text_ == lastPrinted_ || (!force && now - lastDraw_ < kPlainLineEvery)) return;
+    if ((!force && now - lastDraw_ < kPlainLineEvery) || text_ == lastPrinted_) return;
     std::fprintf(streams_.err, "%s\n", text_.c_str());
     std::fflush(streams_.err);
     lastPrinted_ = text_;

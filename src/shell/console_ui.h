@@ -47,7 +47,7 @@ class ConsoleUi : public UserInterface {
 
  private:
   void prepareIfClosed();
-  void setText(std::string text, bool everyCell);
+  void setText(std::string_view text, bool everyCell);
   void draw(bool force);
   void clearLiveLine();
   int askOverwrite();
