@@ -12,8 +12,8 @@
 
 #include "convert/sheet_converter.h"
 #include "settings/settings_file.h"
-#include "spreadsheet/workbook.h"
-#include "spreadsheet/worksheet.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/worksheet.h"
 
 namespace {
 

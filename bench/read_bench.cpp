@@ -9,8 +9,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "spreadsheet/workbook.h"
-#include "spreadsheet/worksheet.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/worksheet.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

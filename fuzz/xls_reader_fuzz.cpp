@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "spreadsheet/compound_file.h"
-#include "spreadsheet/workbook_data.h"
-#include "spreadsheet/xls_reader.h"
+#include "spreadsheet/data/workbook_data.h"
+#include "spreadsheet/xls/compound_file.h"
+#include "spreadsheet/xls/reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "spreadsheet/workbook_data.h"
-#include "spreadsheet/xlsx_reader.h"
+#include "spreadsheet/data/workbook_data.h"
+#include "spreadsheet/xlsx/reader.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <string>
 
 #include "html/html_color.h"
-#include "spreadsheet/excel_constants.h"
-#include "spreadsheet/workbook.h"
-#include "spreadsheet/worksheet.h"
-#include "spreadsheet/cell_address.h"
+#include "spreadsheet/data/cell_address.h"
+#include "spreadsheet/model/excel_constants.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/worksheet.h"
 
 namespace velmora {
 namespace {

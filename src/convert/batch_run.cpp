@@ -11,14 +11,14 @@
 #include "fs/file_system_object.h"
 #include "fs/folder_create_clear.h"
 #include "html/html_words.h"
-#include "html/value_text.h"
-#include "spreadsheet/workbook.h"
-#include "spreadsheet/workbook_access.h"
+#include "seams/message_box.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/workbook_access.h"
+#include "text/value_text.h"
 
 namespace velmora {
 namespace {
 
-constexpr long kMsgBoxInformation = 64;
 constexpr const char* kRunCaption = "ファイルの変換";
 // "/" joins the list because a name holding it would leave the destination.
 constexpr std::string_view kRefusedCharacters = "<>?[]:|*/";
@@ -118,7 +118,7 @@ void addBook(const ConversionSettings& settings, const FileTree& tree, std::size
                       "\n\nMicrosoft Excelのファイル名制限により、出力されるHTMLファイルに以下の"
                       "文字は使用できません。\n\n" +
                       std::string(kRefusedCharacters),
-                  kMsgBoxCritical);
+                  msgbox::kCritical);
         ++summary.sheetsRefused;
         continue;
       }
@@ -129,7 +129,7 @@ void addBook(const ConversionSettings& settings, const FileTree& tree, std::size
 }
 
 bool failedCheck(UserInterface& ui, const std::string& message) {
-  ui.msgBox(message, kMsgBoxCritical);
+  ui.msgBox(message, msgbox::kCritical);
   return false;
 }
 
@@ -237,7 +237,7 @@ bool Fnc_ChangeData(ConversionSettings& settings, FileTree& folderTree, FileTree
           ui.msgBox("Excelワークブック [" +
                         (currentList == kFolderTreeList ? fileName : book.BookPath) +
                         "] を読み込むことができませんでした。\nワークブックが正常か確認してください。",
-                    kMsgBoxCritical);
+                    msgbox::kCritical);
         } else {
           for (const ConvertSheet& sheet : book.Sheets) {
             const std::string sheetStatus = "[" + sheet.SheetName + "] ワークシートを変換しています...";
@@ -272,7 +272,7 @@ bool Fnc_ChangeData(ConversionSettings& settings, FileTree& folderTree, FileTree
   application.reset();
   ui.closeMessage();
   ui.enableMainWindow(true);
-  ui.msgBox("変換が終了しました。", kMsgBoxInformation);
+  ui.msgBox("変換が終了しました。", msgbox::kInformation);
   if (summary) *summary = counts;
   return reachedEnd;
 }

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "convert/date_line.h"
-#include "convert/user_interface.h"
 #include "filelist/file_tree.h"
+#include "seams/user_interface.h"
 #include "settings/conversion_settings.h"
 
 namespace velmora {

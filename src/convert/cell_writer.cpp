@@ -1,8 +1,8 @@
 #include "convert/cell_writer.h"
 
+#include "convert/cell_text.h"
 #include "convert/conversion_range.h"
-#include "spreadsheet/cell_text.h"
-#include "spreadsheet/excel_constants.h"
+#include "spreadsheet/model/excel_constants.h"
 
 namespace velmora {
 

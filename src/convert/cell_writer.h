@@ -7,7 +7,7 @@
 #include "html/html_tags.h"
 #include "html/html_words.h"
 #include "settings/conversion_settings.h"
-#include "spreadsheet/range.h"
+#include "spreadsheet/model/range.h"
 
 namespace velmora {
 

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <limits>
 
-#include "html/value_text.h"
-#include "spreadsheet/cell_address.h"
-#include "spreadsheet/excel_constants.h"
-#include "spreadsheet/workbook.h"
-#include "spreadsheet/worksheet.h"
+#include "spreadsheet/data/cell_address.h"
+#include "spreadsheet/model/excel_constants.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/worksheet.h"
+#include "text/value_text.h"
 
 namespace velmora {
 

@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "settings/conversion_settings.h"
-#include "spreadsheet/range.h"
+#include "spreadsheet/model/range.h"
 
 namespace velmora {
 

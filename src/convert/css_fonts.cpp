@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "html/value_text.h"
+#include "text/value_text.h"
 
 namespace velmora {
 

@@ -1,9 +1,9 @@
 #include "convert/heading_cells.h"
 
 #include "html/html_color.h"
-#include "html/value_text.h"
-#include "spreadsheet/excel_constants.h"
-#include "spreadsheet/range.h"
+#include "spreadsheet/model/excel_constants.h"
+#include "spreadsheet/model/range.h"
+#include "text/value_text.h"
 
 namespace velmora {
 

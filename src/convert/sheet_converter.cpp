@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "convert/cell_text.h"
 #include "convert/cell_writer.h"
 #include "convert/conversion_range.h"
 #include "convert/css_fonts.h"
@@ -16,10 +17,9 @@
 #include "fs/file_system_object.h"
 #include "fs/text_stream.h"
 #include "html/html_tags.h"
-#include "html/value_text.h"
-#include "spreadsheet/cell_text.h"
-#include "spreadsheet/workbook.h"
-#include "spreadsheet/worksheet.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/worksheet.h"
+#include "text/value_text.h"
 
 namespace velmora {
 

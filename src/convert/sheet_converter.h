@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "convert/date_line.h"
-#include "convert/user_interface.h"
 #include "html/html_words.h"
+#include "seams/user_interface.h"
 #include "settings/conversion_settings.h"
 
 namespace velmora {

@@ -1,6 +1,6 @@
 #include "convert/text_escape.h"
 
-#include "html/code_page.h"
+#include "text/code_page.h"
 
 namespace velmora {
 

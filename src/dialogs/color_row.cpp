@@ -12,7 +12,7 @@
 #include "dialogs/dialog_common.h"
 #include "dialogs/dialog_seam.h"
 #include "html/html_color.h"
-#include "html/value_text.h"
+#include "text/value_text.h"
 
 namespace velmora::gui {
 

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "html/value_text.h"
+#include "text/value_text.h"
 
 namespace velmora::gui {
 namespace {

@@ -20,8 +20,6 @@ namespace velmora::gui {
 
 // The caption of every message box the dialogs show.
 inline constexpr const char* kApplicationTitle = "Velmora";
-// Exclamation icon with one OK button.
-inline constexpr long kExclamationOk = 48;
 
 // The installed family that stands for "ＭＳ ゴシック" (or "ＭＳ Ｐゴシック"):
 // that font when it is installed, otherwise an installed Japanese gothic.

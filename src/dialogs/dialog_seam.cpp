@@ -20,10 +20,10 @@ struct ButtonChoice {
 };
 
 std::vector<ButtonChoice> buttonsFor(long set) {
-  const ButtonChoice ok{QStringLiteral("OK"), kAnswerOk, QMessageBox::AcceptRole};
-  const ButtonChoice cancel{QStringLiteral("キャンセル"), kAnswerCancel, QMessageBox::RejectRole};
-  const ButtonChoice yes{QStringLiteral("はい(&Y)"), kAnswerYes, QMessageBox::YesRole};
-  const ButtonChoice no{QStringLiteral("いいえ(&N)"), kAnswerNo, QMessageBox::NoRole};
+  const ButtonChoice ok{QStringLiteral("OK"), msgbox::kAnswerOk, QMessageBox::AcceptRole};
+  const ButtonChoice cancel{QStringLiteral("キャンセル"), msgbox::kAnswerCancel, QMessageBox::RejectRole};
+  const ButtonChoice yes{QStringLiteral("はい(&Y)"), msgbox::kAnswerYes, QMessageBox::YesRole};
+  const ButtonChoice no{QStringLiteral("いいえ(&N)"), msgbox::kAnswerNo, QMessageBox::NoRole};
   switch (set) {
     case 1: return {ok, cancel};
     case 2:
@@ -63,8 +63,8 @@ int QtDialogSeam::messageBox(QWidget* parent, const QString& title, const QStrin
     if (box.clickedButton() == button) return answer;
   // Closed without a button: the escape answer (Cancel when there is one).
   for (const auto& choice : choices)
-    if (choice.answer == kAnswerCancel) return kAnswerCancel;
-  return choices.size() == 1 ? choices.front().answer : kAnswerCancel;
+    if (choice.answer == msgbox::kAnswerCancel) return msgbox::kAnswerCancel;
+  return choices.size() == 1 ? choices.front().answer : msgbox::kAnswerCancel;
 }
 
 QString QtDialogSeam::openFileName(QWidget* parent, const QString& title, const QString& startPath,

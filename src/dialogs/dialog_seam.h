@@ -9,18 +9,15 @@
 #include <QStringList>
 #include <optional>
 
+#include "seams/message_box.h"
+
 class QWidget;
 
 namespace velmora::gui {
 
-// Message box buttons, icons and answers use the classic numeric codes
-// (buttons 0-5, icons 16/32/48/64, default button 0/256/512; answers
-// 1 OK, 2 Cancel, 3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No), as the core does.
-inline constexpr int kAnswerOk = 1;
-inline constexpr int kAnswerCancel = 2;
-inline constexpr int kAnswerYes = 6;
-inline constexpr int kAnswerNo = 7;
-
+// Message boxes take and answer the classic numeric codes of
+// seams/message_box.h (buttons 0-5, icons 16/32/48/64, default button
+// 0/256/512; answers 1 OK, 2 Cancel, 3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No).
 class DialogSeam {
  public:
   virtual ~DialogSeam() = default;

@@ -16,7 +16,8 @@
 
 #include "dialogs/dialog_common.h"
 #include "dialogs/dialog_seam.h"
-#include "html/value_text.h"
+#include "seams/message_box.h"
+#include "text/value_text.h"
 
 namespace velmora::gui {
 namespace {
@@ -250,7 +251,7 @@ bool SFrm_Option::refuseExtension(QLineEdit* box, const QString& text, const QSt
                         what + QStringLiteral("に不正な文字が含まれています。\n"
                                               "以下の文字は使用しないでください。\n\n") +
                             refused,
-                        kExclamationOk);
+                        msgbox::kExclamation + msgbox::kOk);
     box->setFocus();
     return true;
   }
@@ -284,7 +285,7 @@ void SFrm_Option::onOk() {
       dialogs_.messageBox(
           this, QString::fromUtf8(kApplicationTitle),
           QStringLiteral("CSS用に使用する文字は半角アルファベットか数字の文字を使用してください。"),
-          kExclamationOk);
+          msgbox::kExclamation + msgbox::kOk);
       if (txtFontCss_->isEnabled()) txtFontCss_->setFocus();
       return;
     }

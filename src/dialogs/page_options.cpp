@@ -13,7 +13,7 @@
 
 #include "dialogs/color_row.h"
 #include "dialogs/dialog_common.h"
-#include "html/value_text.h"
+#include "text/value_text.h"
 
 namespace velmora::gui {
 

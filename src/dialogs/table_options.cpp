@@ -17,7 +17,7 @@
 #include "dialogs/color_row.h"
 #include "dialogs/dialog_common.h"
 #include "dialogs/font_dialog.h"
-#include "html/value_text.h"
+#include "text/value_text.h"
 
 namespace velmora::gui {
 namespace {

@@ -3,8 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "html/value_text.h"
-#include "spreadsheet/workbook_access.h"
+#include "seams/message_box.h"
+#include "spreadsheet/model/workbook_access.h"
+#include "text/value_text.h"
 
 namespace velmora {
 
@@ -58,7 +59,7 @@ bool Fnc_ExpandBookNode(const ConversionSettings& settings, FileTree& tree, std:
         if (sheet) tree.setChecked(*sheet, mark);
       }
     } else {
-      ui.msgBox(kNoConvertibleSheetMessage, kMsgBoxCritical);
+      ui.msgBox(kNoConvertibleSheetMessage, msgbox::kCritical);
       tree.remove(*bookIndex);
     }
     return true;

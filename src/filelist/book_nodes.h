@@ -5,15 +5,12 @@
 #include <cstddef>
 #include <string>
 
-#include "convert/user_interface.h"
 #include "filelist/file_tree.h"
+#include "seams/user_interface.h"
 #include "settings/conversion_settings.h"
-#include "spreadsheet/workbook.h"
+#include "spreadsheet/model/workbook.h"
 
 namespace velmora {
-
-// Icon flag of a message box that reports an error (critical stop).
-inline constexpr long kMsgBoxCritical = 16;
 
 inline constexpr const char* kNoConvertibleSheetMessage =
     "指定のワークブックには変換可能なシートが存在しません。\n\nリストから除外します。";

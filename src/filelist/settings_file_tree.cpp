@@ -10,9 +10,9 @@
 
 #include "filelist/book_nodes.h"
 #include "filelist/folder_tree.h"
-#include "html/value_text.h"
 #include "settings/settings_file.h"
 #include "settings/stored_lists.h"
+#include "text/value_text.h"
 
 namespace velmora {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/user_interface.h"
 #include "filelist/file_tree.h"
+#include "seams/user_interface.h"
 #include "settings/conversion_settings.h"
 
 namespace velmora {

@@ -6,8 +6,8 @@
 #include "fs/file_system_object.h"
 #include "fs/folder_walk.h"
 #include "fs/path_procedures.h"
-#include "html/value_text.h"
 #include "settings/stored_lists.h"
+#include "text/value_text.h"
 
 namespace velmora {
 namespace {

@@ -11,7 +11,7 @@
 #include <random>
 
 #include "fs/path_text.h"
-#include "html/value_text.h"
+#include "text/value_text.h"
 
 namespace velmora {
 

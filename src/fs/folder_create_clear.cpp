@@ -9,7 +9,7 @@
 #include "fs/folder_walk.h"
 #include "fs/path_procedures.h"
 #include "fs/path_text.h"
-#include "html/value_text.h"
+#include "text/value_text.h"
 
 namespace velmora {
 

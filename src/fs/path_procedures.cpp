@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "fs/path_text.h"
-#include "html/code_page.h"
-#include "html/value_text.h"
+#include "text/code_page.h"
+#include "text/value_text.h"
 
 namespace velmora {
 

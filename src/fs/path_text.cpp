@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "html/value_text.h"
+#include "text/value_text.h"
 
 namespace velmora::fs_detail {
 

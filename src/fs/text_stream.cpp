@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "html/code_page.h"
+#include "text/code_page.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #include "html/font_descriptor.h"
 
-#include "html/value_text.h"
+#include "text/value_text.h"
 
 namespace velmora {
 

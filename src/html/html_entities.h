@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "html/code_page.h"
+#include "text/code_page.h"
 
 namespace velmora {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "html/value_text.h"
+#include "text/value_text.h"
 
 namespace velmora {
 

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "html/value_text.h"
+#include "text/value_text.h"
 
 namespace velmora {
 

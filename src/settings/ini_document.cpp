@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "html/code_page.h"
-#include "html/value_text.h"
+#include "text/code_page.h"
+#include "text/value_text.h"
 
 namespace velmora {
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "html/value_text.h"
 #include "settings/ini_access.h"
 #include "settings/settings_keys.h"
+#include "text/value_text.h"
 
 namespace velmora {
 

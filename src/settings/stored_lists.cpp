@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "html/value_text.h"
 #include "settings/ini_access.h"
 #include "settings/ini_document.h"
+#include "text/value_text.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #include "shell/command_line.h"
 
-#include "html/value_text.h"
+#include "text/value_text.h"
 
 namespace velmora {
 

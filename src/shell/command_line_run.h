@@ -10,8 +10,8 @@
 
 #include "convert/batch_run.h"
 #include "convert/date_line.h"
-#include "convert/user_interface.h"
 #include "filelist/file_tree.h"
+#include "seams/user_interface.h"
 #include "settings/conversion_settings.h"
 
 namespace velmora {

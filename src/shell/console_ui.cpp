@@ -5,8 +5,8 @@
 #include <cstring>
 #include <utility>
 
-#include "html/code_page.h"
-#include "html/value_text.h"
+#include "text/code_page.h"
+#include "text/value_text.h"
 
 namespace velmora {
 namespace {

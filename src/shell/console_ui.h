@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "convert/user_interface.h"
+#include "seams/user_interface.h"
 
 namespace velmora {
 

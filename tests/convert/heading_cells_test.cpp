@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
-#include "spreadsheet/workbook.h"
-#include "spreadsheet/workbook_access.h"
-#include "spreadsheet/worksheet.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/workbook_access.h"
+#include "spreadsheet/model/worksheet.h"
 #include "support/scratch_folder.h"
 
 namespace velmora {

@@ -12,13 +12,13 @@
 #include <regex>
 
 #include "convert/conversion_range.h"
-#include "html/code_page.h"
 #include "settings/settings_file.h"
-#include "spreadsheet/workbook.h"
-#include "spreadsheet/worksheet.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/worksheet.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_ui.h"
 #include "support/xls_convert.h"
+#include "text/code_page.h"
 
 namespace velmora {
 namespace {

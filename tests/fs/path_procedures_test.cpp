@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "html/code_page.h"
 #include "support/scratch_folder.h"
+#include "text/code_page.h"
 
 namespace velmora {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "fs/file_system_object.h"
-#include "html/code_page.h"
 #include "fs/text_stream.h"
 #include "support/scratch_folder.h"
+#include "text/code_page.h"
 
 namespace velmora {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "html/code_page.h"
 #include "support/scratch_folder.h"
+#include "text/code_page.h"
 
 namespace velmora {
 namespace {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "html/code_page.h"
 #include "settings/ini_access.h"
 #include "settings/settings_keys.h"
 #include "support/scratch_folder.h"
+#include "text/code_page.h"
 
 namespace velmora {
 namespace {

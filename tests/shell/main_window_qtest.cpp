@@ -247,7 +247,7 @@ class MainWindowTest : public QObject {
 
     // Another folder: the destination only follows on Yes.
     f.dialogs.paths = {q(f.folder.at("other"))};
-    f.dialogs.messageAnswers = {velmora::gui::kAnswerNo};
+    f.dialogs.messageAnswers = {velmora::msgbox::kAnswerNo};
     f.button("Cmd_ReadFolder")->click();
     QCOMPARE(f.messages(), std::vector<QString>{"保存先フォルダを変換元フォルダと同じ場所に設定しますか？"});
     QCOMPARE(f.dialogs.asked.back().code, 4L);
@@ -262,12 +262,12 @@ class MainWindowTest : public QObject {
     QVERIFY(f.window->centralWidget()->isEnabled());
 
     // Dropping a folder always refills the tree, everything checked.
-    f.dialogs.messageAnswers = {velmora::gui::kAnswerYes};
+    f.dialogs.messageAnswers = {velmora::msgbox::kAnswerYes};
     drop(f.button("Cmd_ReadFolder"), {f.src()});
     QCOMPARE(f.settings.ReadFolder, f.src());
     QCOMPARE(f.settings.DestFolder, f.src());
     f.userChecks(0, "a.xlsx", false);
-    f.dialogs.messageAnswers = {velmora::gui::kAnswerNo};
+    f.dialogs.messageAnswers = {velmora::msgbox::kAnswerNo};
     drop(f.button("Cmd_ReadFolder"), {f.src()});
     QVERIFY(f.checked(0, "a.xlsx"));
   }

@@ -1,4 +1,4 @@
-#include "spreadsheet/number_format.h"
+#include "spreadsheet/numfmt/number_format.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
-#include "html/code_page.h"
-#include "spreadsheet/cell_text.h"
-#include "spreadsheet/excel_constants.h"
-#include "spreadsheet/workbook.h"
-#include "spreadsheet/workbook_access.h"
-#include "spreadsheet/worksheet.h"
+#include "convert/cell_text.h"
+#include "spreadsheet/model/excel_constants.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/workbook_access.h"
+#include "spreadsheet/model/worksheet.h"
 #include "support/pixel_png.h"
 #include "support/scratch_folder.h"
+#include "text/code_page.h"
 
 namespace velmora {
 namespace {

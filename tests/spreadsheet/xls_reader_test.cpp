@@ -3,10 +3,11 @@
 
 #include <sstream>
 
-#include "spreadsheet/workbook.h"
-#include "spreadsheet/workbook_access.h"
-#include "spreadsheet/worksheet.h"
-#include "spreadsheet/xls_reader.h"
+#include "spreadsheet/model/open_workbook.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/workbook_access.h"
+#include "spreadsheet/model/worksheet.h"
+#include "spreadsheet/xls/reader.h"
 #include "spreadsheet/xls_fixture.h"
 #include "support/pixel_png.h"
 #include "support/scratch_folder.h"

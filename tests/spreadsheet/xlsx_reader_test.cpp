@@ -3,15 +3,16 @@
 
 #include <filesystem>
 
-#include "spreadsheet/workbook_data.h"
-#include "spreadsheet/xlsx_package.h"
-#include "spreadsheet/xls_reader.h"
-#include "spreadsheet/xlsx_reader.h"
-#include "spreadsheet/xlsx_shared_strings.h"
-#include "spreadsheet/xlsx_sheet.h"
+#include "spreadsheet/data/workbook_data.h"
+#include "spreadsheet/model/open_workbook.h"
+#include "spreadsheet/xls/reader.h"
+#include "spreadsheet/xlsx/package.h"
+#include "spreadsheet/xlsx/reader.h"
+#include "spreadsheet/xlsx/shared_strings.h"
+#include "spreadsheet/xlsx/sheet.h"
+#include "spreadsheet/xlsx_fixture.h"
 #include "support/pixel_png.h"
 #include "support/scratch_folder.h"
-#include "spreadsheet/xlsx_fixture.h"
 
 namespace velmora {
 namespace {

@@ -25,7 +25,7 @@ class ScriptedDialogs : public gui::DialogSeam {
 
   int messageBox(QWidget*, const QString& title, const QString& prompt, long code) override {
     asked.push_back({"message", prompt, title, {}, code});
-    return next(messageAnswers, gui::kAnswerOk);
+    return next(messageAnswers, msgbox::kAnswerOk);
   }
   QString openFileName(QWidget*, const QString& title, const QString& start,
                        const QString& filter) override {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/user_interface.h"
+#include "seams/user_interface.h"
 
 namespace velmora::testing {
 

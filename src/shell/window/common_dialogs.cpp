@@ -4,7 +4,7 @@
 #include <QStringList>
 
 #include "fs/path_procedures.h"
-#include "html/value_text.h"
+#include "text/value_text.h"
 
 namespace velmora::gui {
 

@@ -27,18 +27,18 @@
 #include "filelist/specified_file_list.h"
 #include "fs/file_system_object.h"
 #include "fs/path_procedures.h"
-#include "html/value_text.h"
+#include "seams/message_box.h"
 #include "settings/settings_file.h"
 #include "shell/command_line_run.h"
 #include "shell/window/about_box.h"
 #include "shell/window/common_dialogs.h"
 #include "shell/window/file_tree_view.h"
 #include "shell/window/twips.h"
+#include "text/value_text.h"
 
 namespace velmora::gui {
 namespace {
 
-constexpr long kYesNo = 4;
 constexpr int kEventPassMs = 15;
 constexpr int kProgressPaintMs = 50;
 
@@ -434,7 +434,7 @@ void SFrm_Main::setReadFolder(const std::string& folder) {
   settings_.ReadFolder = folder;
   if (settings_.DestFolder.empty() ||
       Fnc_MsgBox(QStringLiteral("保存先フォルダを変換元フォルダと同じ場所に設定しますか？"),
-                 kYesNo) == kAnswerYes)
+                 msgbox::kYesNo) == msgbox::kAnswerYes)
     settings_.DestFolder = folder;
   showFolders();
   Fnc_ReadFolderFiles(settings_, folderTree(), settings_.ReadFolder, true);
@@ -555,7 +555,7 @@ void SFrm_Main::saveSettingFile() {
       !Fnc_SaveSelectFileList(fileList(), settings_.ListFilePath))
     Fnc_MsgBox(QStringLiteral("変換設定ファイルを保存できませんでした。\n") +
                    q(settings_.ListFilePath),
-               kMsgBoxCritical);
+               msgbox::kCritical);
 }
 
 void SFrm_Main::addSelectFile() {

@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "convert/user_interface.h"
 #include "dialogs/dialog_seam.h"
 #include "filelist/file_tree.h"
+#include "seams/user_interface.h"
 #include "settings/conversion_settings.h"
 #include "shell/command_line.h"
 #include "shell/program_files.h"

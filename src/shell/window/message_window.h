@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "convert/user_interface.h"
+#include "seams/user_interface.h"
 
 class QLabel;
 class QPushButton;

@@ -1,0 +1,33 @@
+#include "convert/cell_text.h"
+
+#include "html/html_entities.h"
+
+namespace velmora {
+
+bool Fnc_GetValueBytes(const Range& cell, ByteArray& bytes) {
+  try {
+    const CellValue value = cell.value();
+    if (value.type != CellValue::Type::Text) return false;
+    bytes = utf8ToWide(value.text);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool Fnc_GetEncodedCellText(const Range& cell, std::string& text) {
+  try {
+    const CellValue value = cell.value();
+    if (valueText(value).empty()) {
+      text.clear();
+      return true;
+    }
+    if (value.type == CellValue::Type::Text) return encodeTextValue(value.text, text);
+    text = cell.text();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace velmora

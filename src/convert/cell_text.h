@@ -1,0 +1,20 @@
+#pragma once
+// A cell's content as HTML text in the output code page.
+
+#include <string>
+
+#include "spreadsheet/model/range.h"
+#include "text/code_page.h"
+
+namespace velmora {
+
+// The UTF-16 little-endian bytes of the cell's value; False when the value
+// is not text.
+bool Fnc_GetValueBytes(const Range& cell, ByteArray& bytes);
+
+// Text values with HTML entities in place and with the characters CP932
+// lacks already replaced; other values as the cell displays them. False
+// (text unchanged) when the conversion fails.
+bool Fnc_GetEncodedCellText(const Range& cell, std::string& text);
+
+}  // namespace velmora

@@ -1,0 +1,29 @@
+#include "spreadsheet/model/open_workbook.h"
+
+#include <cstring>
+#include <fstream>
+
+#include "spreadsheet/xls/compound_file.h"
+#include "spreadsheet/xls/reader.h"
+#include "spreadsheet/xlsx/reader.h"
+
+namespace velmora {
+
+std::unique_ptr<WorkbookReader> openWorkbookFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw WorkbookReadError("the workbook file cannot be opened");
+  char magic[8] = {};
+  in.read(magic, sizeof magic);
+  in.close();
+  // A zip starts with a local file header, or with the end record when it is empty.
+  if (std::memcmp(magic, "PK\x03\x04", 4) == 0 || std::memcmp(magic, "PK\x05\x06", 4) == 0)
+    return openXlsxFile(path);
+  if (CompoundFile::hasSignature(std::string_view(magic, sizeof magic))) return openXlsFile(path);
+  // Excel 2.1 to 4.0 files are bare record streams starting with their
+  // beginning-of-file record.
+  if ((magic[0] == '\x09' && (magic[1] == '\x00' || magic[1] == '\x02' || magic[1] == '\x04')) && magic[3] == 0)
+    throw WorkbookReadError("the workbook is in an Excel 4.0 or older format, which this program cannot read");
+  throw WorkbookReadError("not a workbook this program can read");
+}
+
+}  // namespace velmora

@@ -1,0 +1,86 @@
+#pragma once
+// The spreadsheet object model the converter talks to: an application that
+// opens workbooks read-only, workbooks with their worksheets, and ranges.
+// Everything acts on the in-memory copy; nothing is ever written back to a
+// workbook file.
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "spreadsheet/data/workbook_data.h"
+#include "spreadsheet/model/range.h"
+#include "spreadsheet/numfmt/number_format.h"
+
+namespace velmora {
+
+class Worksheet;
+
+// A call the object model cannot answer: a bad address, a closed workbook,
+// a sheet that does not exist.
+class SpreadsheetError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Workbook {
+ public:
+  Workbook(std::string path, std::unique_ptr<WorkbookReader> reader);
+  ~Workbook();
+  Workbook(const Workbook&) = delete;
+  Workbook& operator=(const Workbook&) = delete;
+
+  // The file name, as the workbook's `Name`.
+  const std::string& name() const { return name_; }
+  const std::string& path() const { return path_; }
+
+  // The worksheets and the chart sheets, each in workbook order.
+  std::vector<Worksheet*> worksheets();
+  std::vector<std::string> chartNames() const;
+  // `Sheets(name)`: the worksheet of that name (letter case ignored).
+  Worksheet& sheet(std::string_view name);
+
+  // Closes without saving; any later call fails.
+  void close();
+  bool isOpen() const { return reader_ != nullptr; }
+
+  // For the worksheets and ranges of this workbook.
+  const WorkbookInfo& info() const;
+  const SharedStrings& sharedStrings();
+  WorkbookReader& reader();
+  const NumberFormat& numberFormat(std::uint32_t style);
+  const CellFormat& cellFormat(std::uint32_t style) const;
+  const FontStyle& font(std::uint32_t style) const;
+  bool styleHasBorder(std::uint32_t style) const;
+  // What a format shows, resolved once per format: its font as the object
+  // model reports it, and its fill (colour number and colour index; no
+  // colour when unfilled).
+  struct ResolvedStyle {
+    CellFont font;
+    std::optional<std::int32_t> fillColor;
+    int fillColorIndex = 0;
+  };
+  const ResolvedStyle& resolvedStyle(std::uint32_t style);
+  int defaultDigitWidth() const { return defaultDigitWidth_; }
+
+ private:
+  std::string path_;
+  std::string name_;
+  std::unique_ptr<WorkbookReader> reader_;
+  std::vector<std::unique_ptr<Worksheet>> sheets_;  // one per sheet of the file, any kind
+  std::vector<std::unique_ptr<NumberFormat>> formats_;  // by style index, compiled on first use
+  std::vector<bool> styleHasBorder_;
+  std::vector<std::unique_ptr<ResolvedStyle>> resolved_;
+  int defaultDigitWidth_ = 7;
+};
+
+// The spreadsheet application: opens workbooks.
+class Application {
+ public:
+  // Opens a workbook read-only; throws WorkbookReadError when it cannot be read.
+  std::unique_ptr<Workbook> openWorkbook(const std::string& path);
+};
+
+}  // namespace velmora

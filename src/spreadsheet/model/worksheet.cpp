@@ -1,0 +1,383 @@
+#include "spreadsheet/model/worksheet.h"
+
+#include <algorithm>
+#include <map>
+
+#include "spreadsheet/data/cell_address.h"
+#include "spreadsheet/model/column_width.h"
+#include "spreadsheet/model/workbook.h"
+
+namespace velmora {
+
+namespace {
+
+// Rectangles taller than this are checked one by one instead of per row.
+constexpr std::uint32_t kRowsIndexedPerRect = 4096;
+
+}  // namespace
+
+// ---- RectIndex --------------------------------------------------------------
+
+RectIndex::RectIndex(const std::vector<CellRect>& rects) : rects_(&rects) {
+  for (std::uint32_t i = 0; i < rects.size(); ++i) {
+    const CellRect& rect = rects[i];
+    if (rect.lastRow - rect.firstRow >= kRowsIndexedPerRect) {
+      tall_.push_back(i);
+      continue;
+    }
+    for (std::uint32_t row = rect.firstRow; row <= rect.lastRow; ++row) byRow_[row].push_back(i);
+  }
+}
+
+std::vector<std::uint32_t> RectIndex::find(std::uint32_t row, std::uint32_t column) const {
+  std::vector<std::uint32_t> found;
+  if (const auto it = byRow_.find(row); it != byRow_.end())
+    for (const std::uint32_t i : it->second)
+      if ((*rects_)[i].contains(row, column)) found.push_back(i);
+  for (const std::uint32_t i : tall_)
+    if ((*rects_)[i].contains(row, column)) found.push_back(i);
+  if (!tall_.empty()) std::sort(found.begin(), found.end());
+  return found;
+}
+
+// ---- Worksheet ----------------------------------------------------------------
+
+Worksheet::Worksheet(Workbook& book, std::size_t index) : book_(&book), index_(index) {}
+Worksheet::~Worksheet() = default;
+
+const SheetInfo& Worksheet::info() const { return book_->info().sheets[index_]; }
+const std::string& Worksheet::name() const { return info().name; }
+const std::string& Worksheet::parentName() const { return book_->name(); }
+
+SheetData& Worksheet::data() {
+  if (!data_) data_ = book_->reader().readSheet(index_);
+  return *data_;
+}
+
+const std::vector<RowRecord>& Worksheet::rows() { return data().rows; }
+
+void Worksheet::dropIndexes() {
+  mergeIndex_.reset();
+  linkIndex_.reset();
+  lastRow_ = 0;
+  lastCell_ = {};
+}
+
+Range Worksheet::usedRange() {
+  const SheetData& sheet = data();
+  bool any = false;
+  CellRect box;
+  const auto include = [&](std::uint32_t row, std::uint32_t column) {
+    if (!any) {
+      box = {row, column, row, column};
+      any = true;
+      return;
+    }
+    box.firstRow = std::min(box.firstRow, row);
+    box.lastRow = std::max(box.lastRow, row);
+    box.firstColumn = std::min(box.firstColumn, column);
+    box.lastColumn = std::max(box.lastColumn, column);
+  };
+  for (const RowRecord& row : sheet.rows) {
+    if (row.cellCount == 0) continue;
+    include(row.row, sheet.cells[row.firstCell].column);
+    include(row.row, sheet.cells[row.firstCell + row.cellCount - 1].column);
+  }
+  for (const CellRect& merge : sheet.merges) {
+    include(merge.firstRow, merge.firstColumn);
+    include(merge.lastRow, merge.lastColumn);
+  }
+  return Range(*this, any ? box : CellRect{});
+}
+
+Range Worksheet::range(std::string_view address) {
+  const auto areas = parseAreas(address);
+  if (!areas || areas->empty()) throw SpreadsheetError("not a range: " + std::string(address));
+  if (areas->size() == 1) return Range(*this, areas->front());
+  return Range(*this, areas->front(),
+               std::make_shared<const std::vector<CellRect>>(std::move(*areas)));
+}
+
+Range Worksheet::cells() { return Range(*this, CellRect{1, 1, kMaxRows, kMaxColumns}); }
+
+Range Worksheet::cell(std::uint32_t row, std::uint32_t column) {
+  if (row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
+    throw SpreadsheetError("cell outside the sheet");
+  return Range(*this, CellRect{row, column, row, column});
+}
+
+std::string Worksheet::printArea() const {
+  for (const DefinedName& defined : book_->info().names) {
+    if (defined.sheetIndex != index_) continue;
+    const std::string_view name = defined.name;
+    if (name != "_xlnm.Print_Area" && name != "Print_Area") continue;
+    const auto areas = parseAreas(defined.formula);
+    if (!areas) return {};
+    std::string text;
+    for (const CellRect& area : *areas) {
+      if (!text.empty()) text += ',';
+      text += absoluteAddress(area);
+    }
+    return text;
+  }
+  return {};
+}
+
+std::uint32_t Worksheet::shapesCount() { return data().shapeCount; }
+
+bool Worksheet::isEmptyForListing() {
+  if (!emptyForListing_) {
+    if (data_) {
+      const Range used = usedRange();
+      emptyForListing_ =
+          used.address() == "$A$1" && data_->shapeCount == 0 && valueText(used.value()).empty();
+    } else {
+      emptyForListing_ = book_->reader().probeSheet(index_).empty;
+    }
+  }
+  return *emptyForListing_;
+}
+
+// ---- cells ----------------------------------------------------------------------
+
+const RowRecord* Worksheet::findRow(std::uint32_t row) {
+  const std::vector<RowRecord>& list = data().rows;
+  if (list.empty()) return nullptr;
+  // Cells are mostly read row by row: try the last row and the next first.
+  if (lastRow_ < list.size() && list[lastRow_].row == row) return &list[lastRow_];
+  if (lastRow_ + 1 < list.size() && list[lastRow_ + 1].row == row) return &list[++lastRow_];
+  const auto it = std::lower_bound(list.begin(), list.end(), row,
+                                   [](const RowRecord& r, std::uint32_t value) { return r.row < value; });
+  if (it == list.end() || it->row != row) return nullptr;
+  lastRow_ = static_cast<std::size_t>(it - list.begin());
+  return &*it;
+}
+
+std::pair<const CellRecord*, const CellRecord*> Worksheet::rowCells(std::uint32_t row,
+                                                                   std::uint32_t first,
+                                                                   std::uint32_t last) {
+  const RowRecord* record = findRow(row);
+  if (!record || record->cellCount == 0) return {nullptr, nullptr};
+  const CellRecord* begin = data().cells.data() + record->firstCell;
+  const CellRecord* end = begin + record->cellCount;
+  const auto byColumn = [](const CellRecord& c, std::uint32_t column) { return c.column < column; };
+  const CellRecord* from = std::lower_bound(begin, end, first, byColumn);
+  const CellRecord* to = std::lower_bound(from, end, last + 1, byColumn);
+  return {from, to};
+}
+
+const CellRecord* Worksheet::findCell(std::uint32_t row, std::uint32_t column) {
+  // A cell's value, text, font and fill are asked one after the other.
+  if (lastCell_.valid && lastCell_.row == row && lastCell_.column == column) return lastCell_.cell;
+  const auto [from, to] = rowCells(row, column, column);
+  lastCell_ = {true, row, column, from != to ? from : nullptr};
+  return lastCell_.cell;
+}
+
+bool Worksheet::hasValue(std::uint32_t row, std::uint32_t column) {
+  const CellRecord* cell = findCell(row, column);
+  return cell && cell->type != CellType::Blank;
+}
+
+std::uint32_t Worksheet::styleAt(std::uint32_t row, std::uint32_t column) {
+  if (const CellRecord* cell = findCell(row, column)) return cell->style;
+  if (const RowRecord* record = findRow(row); record && record->hasStyle) return record->style;
+  for (const ColumnRange& range : data().columns)
+    if (column >= range.first && column <= range.last && range.hasStyle) return range.style;
+  return 0;
+}
+
+std::string_view Worksheet::textOf(const CellRecord& cell) {
+  if (cell.flags & CellRecord::kLocalText) {
+    const auto& local = data().localText;
+    return cell.text < local.size() ? std::string_view(local[cell.text]) : std::string_view();
+  }
+  const SharedStrings& strings = book_->sharedStrings();
+  return cell.text < strings.size() ? strings.at(cell.text) : std::string_view();
+}
+
+const std::vector<TextRun>* Worksheet::runsOf(const CellRecord& cell) {
+  if (cell.type != CellType::Text || (cell.flags & (CellRecord::kLocalText | CellRecord::kPlainFont)))
+    return nullptr;
+  return book_->sharedStrings().runs(cell.text);
+}
+
+CellValue Worksheet::valueOf(const CellRecord& cell) {
+  switch (cell.type) {
+    case CellType::Blank: return {};
+    case CellType::Number: return CellValue::ofNumber(cell.number);
+    case CellType::Text: return CellValue::ofText(std::string(textOf(cell)));
+    case CellType::Boolean: return CellValue::ofBoolean(cell.boolean);
+    case CellType::Error: return CellValue::ofError(cell.error);
+  }
+  return {};
+}
+
+CellRecord& Worksheet::cellForWrite(std::uint32_t row, std::uint32_t column) {
+  SheetData& sheet = data();
+  auto rowIt = std::lower_bound(sheet.rows.begin(), sheet.rows.end(), row,
+                                [](const RowRecord& r, std::uint32_t value) { return r.row < value; });
+  if (rowIt == sheet.rows.end() || rowIt->row != row) {
+    RowRecord record;
+    record.row = row;
+    record.firstCell = rowIt == sheet.rows.end() ? static_cast<std::uint32_t>(sheet.cells.size())
+                                                 : rowIt->firstCell;
+    rowIt = sheet.rows.insert(rowIt, record);
+  }
+  CellRecord* begin = sheet.cells.data() + rowIt->firstCell;
+  CellRecord* end = begin + rowIt->cellCount;
+  CellRecord* at = std::lower_bound(begin, end, column,
+                                    [](const CellRecord& c, std::uint32_t value) { return c.column < value; });
+  if (at != end && at->column == column) return *at;
+
+  // A new cell: it inherits the format the empty cell showed.
+  CellRecord fresh;
+  fresh.column = column;
+  fresh.style = styleAt(row, column);
+  const auto position = sheet.cells.begin() + (at - sheet.cells.data());
+  const auto inserted = sheet.cells.insert(position, fresh);
+  ++rowIt->cellCount;
+  for (auto later = rowIt + 1; later != sheet.rows.end(); ++later) ++later->firstCell;
+  dropIndexes();
+  return *inserted;
+}
+
+double Worksheet::columnWidthPoints(std::uint32_t column) {
+  SheetData& sheet = data();
+  const int mdw = book_->defaultDigitWidth();
+  const auto it = std::find_if(sheet.columns.begin(), sheet.columns.end(), [column](const ColumnRange& c) {
+    return column >= c.first && column <= c.last;
+  });
+  if (it != sheet.columns.end()) {
+    if (it->hidden) return 0;
+    if (it->hasWidth) return pixelsToPoints(columnPixels(it->width, mdw));
+  }
+  return defaultColumnWidthPoints();
+}
+
+double Worksheet::defaultColumnWidthPoints() {
+  const SheetData& sheet = data();
+  const int mdw = book_->defaultDigitWidth();
+  if (sheet.defaultColumnWidth > 0) return pixelsToPoints(columnPixels(sheet.defaultColumnWidth, mdw));
+  return pixelsToPoints(defaultColumnPixels(sheet.baseColumnWidth, mdw));
+}
+
+std::optional<CellRect> Worksheet::mergeAt(std::uint32_t row, std::uint32_t column) {
+  SheetData& sheet = data();
+  if (sheet.merges.empty()) return std::nullopt;
+  if (!mergeIndex_) mergeIndex_ = std::make_unique<RectIndex>(sheet.merges);
+  const auto found = mergeIndex_->find(row, column);
+  if (found.empty()) return std::nullopt;
+  return sheet.merges[found.front()];
+}
+
+std::vector<const Hyperlink*> Worksheet::hyperlinksAt(std::uint32_t row, std::uint32_t column) {
+  SheetData& sheet = data();
+  std::vector<const Hyperlink*> links;
+  if (sheet.hyperlinks.empty()) return links;
+  if (!linkIndex_) {
+    linkRects_.clear();
+    for (const Hyperlink& link : sheet.hyperlinks) linkRects_.push_back(link.ref);
+    linkIndex_ = std::make_unique<RectIndex>(linkRects_);
+  }
+  for (const std::uint32_t i : linkIndex_->find(row, column)) links.push_back(&sheet.hyperlinks[i]);
+  return links;
+}
+
+// ---- changes to the in-memory copy -------------------------------------------------
+
+void Worksheet::deleteColumn(std::uint32_t column) {
+  if (column < 1 || column > kMaxColumns) throw SpreadsheetError("no such column");
+  SheetData& sheet = data();
+
+  std::vector<CellRecord> cells;
+  cells.reserve(sheet.cells.size());
+  for (RowRecord& row : sheet.rows) {
+    const std::uint32_t first = static_cast<std::uint32_t>(cells.size());
+    for (std::uint32_t i = row.firstCell; i < row.firstCell + row.cellCount; ++i) {
+      CellRecord cell = sheet.cells[i];
+      if (cell.column == column) continue;
+      if (cell.column > column) --cell.column;
+      cells.push_back(cell);
+    }
+    row.firstCell = first;
+    row.cellCount = static_cast<std::uint32_t>(cells.size()) - first;
+  }
+  sheet.cells = std::move(cells);
+
+  std::vector<ColumnRange> columns;
+  for (ColumnRange range : sheet.columns) {
+    if (range.last < column) {
+      columns.push_back(range);
+    } else if (range.first > column) {
+      --range.first;
+      --range.last;
+      columns.push_back(range);
+    } else if (range.first != range.last) {
+      --range.last;  // the range loses the deleted column
+      columns.push_back(range);
+    }
+  }
+  sheet.columns = std::move(columns);
+
+  // Areas that reach across the column shrink; areas inside it disappear.
+  const auto shift = [column](CellRect& rect) {
+    if (rect.lastColumn < column) return true;
+    if (rect.firstColumn > column) {
+      --rect.firstColumn;
+      --rect.lastColumn;
+      return true;
+    }
+    if (rect.firstColumn == rect.lastColumn) return false;
+    --rect.lastColumn;
+    return true;
+  };
+  std::erase_if(sheet.merges, [&](CellRect& rect) { return !shift(rect); });
+  std::erase_if(sheet.hyperlinks, [&](Hyperlink& link) { return !shift(link.ref); });
+  dropIndexes();
+}
+
+void Worksheet::autoFitColumns() {
+  SheetData& sheet = data();
+  std::map<std::uint32_t, int> widest;  // column → text pixels
+  for (const RowRecord& row : sheet.rows) {
+    for (std::uint32_t i = row.firstCell; i < row.firstCell + row.cellCount; ++i) {
+      const CellRecord& cell = sheet.cells[i];
+      if (cell.type == CellType::Blank) continue;
+      // Cells merged across columns do not count, as in the spreadsheet.
+      if (const auto merge = mergeAt(row.row, cell.column);
+          merge && merge->firstColumn != merge->lastColumn)
+        continue;
+      const std::string shown = Range(*this, CellRect{row.row, cell.column, row.row, cell.column}).text();
+      if (shown.empty()) continue;
+      const FontStyle& font = book_->font(cell.style);
+      int& pixels = widest[cell.column];
+      pixels = std::max(pixels, estimateTextPixels(shown, font.name, font.size));
+    }
+  }
+  if (widest.empty()) return;
+
+  // Rebuild the column list one column at a time where widths change.
+  const int mdw = book_->defaultDigitWidth();
+  std::vector<ColumnRange> columns;
+  std::uint32_t last = 0;
+  for (const ColumnRange& range : sheet.columns) last = std::max(last, range.last);
+  last = std::max(last, widest.rbegin()->first);
+  for (std::uint32_t column = 1; column <= last; ++column) {
+    ColumnRange entry;
+    entry.first = entry.last = column;
+    for (const ColumnRange& range : sheet.columns)
+      if (column >= range.first && column <= range.last) {
+        entry = range;
+        entry.first = entry.last = column;
+      }
+    if (const auto it = widest.find(column); it != widest.end() && !entry.hidden) {
+      entry.width = widthForTextPixels(it->second, mdw);
+      entry.hasWidth = true;
+    }
+    if (entry.hasWidth || entry.hidden || entry.hasStyle) columns.push_back(entry);
+  }
+  sheet.columns = std::move(columns);
+}
+
+}  // namespace velmora

@@ -1,0 +1,102 @@
+#pragma once
+// One sheet of an open workbook. Its cells are read on first use and kept in
+// memory; column deletes and auto-fit change only this copy.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "spreadsheet/data/workbook_data.h"
+#include "spreadsheet/model/range.h"
+
+namespace velmora {
+
+class Workbook;
+
+// Finds the rectangles (merged areas, links) that contain a cell.
+class RectIndex {
+ public:
+  explicit RectIndex(const std::vector<CellRect>& rects);
+  // Indexes into the rectangles, ascending.
+  std::vector<std::uint32_t> find(std::uint32_t row, std::uint32_t column) const;
+
+ private:
+  const std::vector<CellRect>* rects_;
+  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> byRow_;
+  std::vector<std::uint32_t> tall_;  // rectangles spanning too many rows to list per row
+};
+
+class Worksheet {
+ public:
+  Worksheet(Workbook& book, std::size_t index);
+  ~Worksheet();
+
+  const std::string& name() const;
+  // The workbook's name (`Parent.Name`).
+  const std::string& parentName() const;
+  const SheetInfo& info() const;
+  Workbook& workbook() const { return *book_; }
+
+  Range usedRange();
+  // `Range(address)`; throws SpreadsheetError for an address it cannot take.
+  Range range(std::string_view address);
+  Range cells();
+  Range cell(std::uint32_t row, std::uint32_t column);
+
+  // `Columns(n).Delete`: the columns to the right move left.
+  void deleteColumn(std::uint32_t column);
+  // `Columns.AutoFit`: every column with text is fitted to its widest text.
+  void autoFitColumns();
+  // `PageSetup.PrintArea`: "$A$1:$D$10" (areas joined by ","), "" when none.
+  std::string printArea() const;
+  std::uint32_t shapesCount();
+  // The listing test: no cell but A1 holds a value or format, A1 has no
+  // value, and there are no shapes. Reads only as much of the sheet as needed.
+  bool isEmptyForListing();
+
+  // ---- cell access for ranges ----
+  const CellRecord* findCell(std::uint32_t row, std::uint32_t column);
+  CellRecord& cellForWrite(std::uint32_t row, std::uint32_t column);
+  // A cell holds a value (an empty text from a formula counts).
+  bool hasValue(std::uint32_t row, std::uint32_t column);
+  // The format of a cell, from the cell, its row or its column.
+  std::uint32_t styleAt(std::uint32_t row, std::uint32_t column);
+  CellValue valueOf(const CellRecord& cell);
+  std::string_view textOf(const CellRecord& cell);
+  const std::vector<TextRun>* runsOf(const CellRecord& cell);
+  double columnWidthPoints(std::uint32_t column);
+  // The width a column without a width of its own has.
+  double defaultColumnWidthPoints();
+  std::optional<CellRect> mergeAt(std::uint32_t row, std::uint32_t column);
+  std::vector<const Hyperlink*> hyperlinksAt(std::uint32_t row, std::uint32_t column);
+  // Cells of one row with column in [first, last], ascending.
+  std::pair<const CellRecord*, const CellRecord*> rowCells(std::uint32_t row, std::uint32_t first,
+                                                          std::uint32_t last);
+  // Rows with records, ascending.
+  const std::vector<RowRecord>& rows();
+  SheetData& data();
+
+ private:
+  const RowRecord* findRow(std::uint32_t row);
+  void dropIndexes();
+
+  Workbook* book_;
+  std::size_t index_;
+  std::unique_ptr<SheetData> data_;
+  std::optional<bool> emptyForListing_;
+  std::unique_ptr<RectIndex> mergeIndex_;
+  std::unique_ptr<RectIndex> linkIndex_;
+  std::vector<CellRect> linkRects_;
+  std::size_t lastRow_ = 0;  // position of the last row looked up: cells are read in order
+  struct CellLookup {
+    bool valid = false;
+    std::uint32_t row = 0, column = 0;
+    const CellRecord* cell = nullptr;
+  } lastCell_;
+};
+
+}  // namespace velmora

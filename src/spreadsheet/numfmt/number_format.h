@@ -1,0 +1,43 @@
+#pragma once
+// The displayed text of a cell value under a number format code, with the
+// spreadsheet's rules in a Japanese locale.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "spreadsheet/data/cell_value.h"
+
+namespace velmora {
+
+// The format code of a built-in number format id ("" for General and for
+// ids that have no built-in code).
+std::string_view builtinNumberFormat(std::uint32_t id);
+
+// A format code parsed once and applied to many values.
+class NumberFormat {
+ public:
+  // Never fails: a code it cannot parse shows values as General does.
+  static NumberFormat compile(std::string_view code);
+
+  // The text the spreadsheet shows for the value (no column-width "####").
+  std::string format(const CellValue& value, bool date1904) const;
+
+  // True when the format shows numbers as dates or times.
+  bool isDateTime() const;
+
+  NumberFormat(NumberFormat&&) noexcept;
+  NumberFormat& operator=(NumberFormat&&) noexcept;
+  ~NumberFormat();
+
+ private:
+  struct Compiled;
+  explicit NumberFormat(std::unique_ptr<Compiled> compiled);
+  std::unique_ptr<Compiled> compiled_;
+};
+
+// Shorthand for one value.
+std::string formatCellValue(const CellValue& value, std::string_view code, bool date1904);
+
+}  // namespace velmora

@@ -1,0 +1,106 @@
+#include "spreadsheet/xls/reader.h"
+
+#include <fstream>
+#include <stdexcept>
+
+#include "spreadsheet/xls/compound_file.h"
+#include "spreadsheet/xls/sheet.h"
+#include "spreadsheet/xls/workbook.h"
+
+namespace velmora {
+namespace {
+
+// Larger files are not workbooks the format can hold.
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t{2} << 30;
+
+class XlsReader : public WorkbookReader {
+ public:
+  explicit XlsReader(std::string stream) : stream_(std::move(stream)) {
+    XlsGlobals globals = readXlsGlobals(stream_);
+    info_ = std::move(globals.info);
+    sheetOffsets_ = std::move(globals.sheetOffsets);
+    stringsOffset_ = globals.sharedStringsOffset;
+  }
+
+  const WorkbookInfo& info() const override { return info_; }
+
+  const SharedStrings& sharedStrings() override {
+    if (!stringsRead_) {
+      if (stringsOffset_) strings_ = readXlsSharedStrings(stream_, *stringsOffset_, info_.styles);
+      stringsRead_ = true;
+    }
+    return strings_;
+  }
+
+  std::unique_ptr<SheetData> readSheet(std::size_t sheetIndex) override {
+    if (sheetAt(sheetIndex).kind == SheetKind::Chart) {
+      auto data = std::make_unique<SheetData>();
+      data->shapeCount = 1;  // the chart itself
+      return data;
+    }
+    return readXlsSheet(sourceOf(sheetIndex));
+  }
+
+  SheetProbe probeSheet(std::size_t sheetIndex) override {
+    if (sheetAt(sheetIndex).kind == SheetKind::Chart) return SheetProbe{false};
+    return probeXlsSheet(sourceOf(sheetIndex));
+  }
+
+ private:
+  const SheetInfo& sheetAt(std::size_t index) const {
+    if (index >= info_.sheets.size()) throw std::out_of_range("no sheet at this index");
+    return info_.sheets[index];
+  }
+
+  XlsSheetSource sourceOf(std::size_t index) {
+    XlsSheetSource source;
+    source.stream = stream_;
+    source.offset = sheetOffsets_[index];
+    source.styleCount = info_.styles.cellFormats.size();
+    source.sharedStrings = [this]() -> const SharedStrings& { return sharedStrings(); };
+    return source;
+  }
+
+  std::string stream_;
+  WorkbookInfo info_;
+  std::vector<std::size_t> sheetOffsets_;
+  std::optional<std::size_t> stringsOffset_;
+  SharedStrings strings_;
+  bool stringsRead_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<WorkbookReader> openXlsWorkbookStream(std::string stream) {
+  return std::make_unique<XlsReader>(std::move(stream));
+}
+
+std::unique_ptr<WorkbookReader> openXlsBuffer(std::string bytes) {
+  std::string stream;
+  {
+    const CompoundFile file(std::move(bytes));
+    auto workbook = file.readRootStream("Workbook");
+    if (!workbook) {
+      if (file.readRootStream("Book"))
+        throw WorkbookReadError("the workbook is in an Excel 5.0/95 or older format, which this program cannot read");
+      if (file.readRootStream("EncryptedPackage"))
+        throw WorkbookReadError("the workbook is encrypted, which this program cannot read");
+      throw WorkbookReadError("the file holds no workbook");
+    }
+    stream = std::move(*workbook);
+  }
+  return openXlsWorkbookStream(std::move(stream));
+}
+
+std::unique_ptr<WorkbookReader> openXlsFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) throw WorkbookReadError("the workbook file cannot be opened");
+  const std::streamoff size = in.tellg();
+  if (size < 0 || static_cast<std::uint64_t>(size) > kMaxFileBytes) throw WorkbookReadError("the workbook file is too large");
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), size)) throw WorkbookReadError("the workbook file cannot be read");
+  return openXlsBuffer(std::move(bytes));
+}
+
+}  // namespace velmora

@@ -1,0 +1,17 @@
+#pragma once
+// The reader of legacy binary workbooks (.xls, BIFF8 in a compound file).
+
+#include <memory>
+#include <string>
+
+#include "spreadsheet/data/workbook_data.h"
+
+namespace velmora {
+
+// All throw WorkbookReadError.
+std::unique_ptr<WorkbookReader> openXlsFile(const std::string& path);
+std::unique_ptr<WorkbookReader> openXlsBuffer(std::string bytes);
+// A bare workbook stream, without its container.
+std::unique_ptr<WorkbookReader> openXlsWorkbookStream(std::string stream);
+
+}  // namespace velmora

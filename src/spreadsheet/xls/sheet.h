@@ -1,0 +1,26 @@
+#pragma once
+// One sheet's records in a BIFF8 stream: cells, rows, columns, merges,
+// links and the drawing objects it carries.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "spreadsheet/data/workbook_data.h"
+
+namespace velmora {
+
+struct XlsSheetSource {
+  std::string_view stream;
+  std::size_t offset = 0;      // of the sheet's beginning-of-file record
+  std::size_t styleCount = 1;  // cell formats; indices beyond them fall back to 0
+  std::function<const SharedStrings&()> sharedStrings;
+};
+
+// Both throw WorkbookReadError.
+std::unique_ptr<SheetData> readXlsSheet(const XlsSheetSource& source);
+// Reads only until the emptiness test is decided.
+SheetProbe probeXlsSheet(const XlsSheetSource& source);
+
+}  // namespace velmora

@@ -1,0 +1,350 @@
+#include "spreadsheet/xls/workbook.h"
+
+#include <algorithm>
+
+#include "spreadsheet/data/cell_address.h"
+#include "spreadsheet/data/palette.h"
+#include "spreadsheet/xls/records.h"
+
+namespace velmora {
+namespace {
+
+using xls::Fields;
+using xls::Record;
+using xls::RecordCursor;
+namespace record = xls::record;
+
+constexpr std::string_view kPatterns[] = {
+    "none",          "solid",          "mediumGray",   "darkGray",   "lightGray",     "darkHorizontal", "darkVertical",
+    "darkDown",      "darkUp",         "darkGrid",     "darkTrellis", "lightHorizontal", "lightVertical", "lightDown",
+    "lightUp",       "lightGrid",      "lightTrellis", "gray125",    "gray0625"};
+
+StyleColor indexedColor(std::uint32_t index) {
+  StyleColor color;
+  // 64 and 65 are the window text and background; higher numbers are automatic.
+  if (index <= 65) {
+    color.kind = StyleColor::Kind::Indexed;
+    color.index = index;
+  } else {
+    color.kind = StyleColor::Kind::Auto;
+  }
+  return color;
+}
+
+BorderLine borderLine(std::uint32_t value) {
+  return value <= static_cast<std::uint32_t>(BorderLine::SlantDashDot) ? static_cast<BorderLine>(value)
+                                                                       : BorderLine::None;
+}
+
+FontStyle readFont(Fields in) {
+  FontStyle font;
+  const std::uint16_t height = in.u16();  // twips
+  const std::uint16_t flags = in.u16();
+  const std::uint16_t color = in.u16();
+  const std::uint16_t weight = in.u16();
+  in.skip(2);  // super- and subscript
+  const std::uint8_t underline = in.u8();
+  in.skip(3);  // family, character set, reserved
+  font.name = xls::readUnicodeString(in, 1);
+  if (height > 0) font.size = height / 20.0;
+  font.italic = (flags & 0x02) != 0;
+  font.strike = (flags & 0x08) != 0;
+  font.bold = weight >= 700;
+  switch (underline) {
+    case 0x01: font.underline = Underline::Single; break;
+    case 0x02: font.underline = Underline::Double; break;
+    case 0x21: font.underline = Underline::SingleAccounting; break;
+    case 0x22: font.underline = Underline::DoubleAccounting; break;
+    default: break;
+  }
+  font.color = color == 0x7FFF ? StyleColor{StyleColor::Kind::Auto} : indexedColor(color);
+  return font;
+}
+
+void readCellFormat(Fields in, Styles& styles) {
+  CellFormat format;
+  const std::uint16_t font = in.u16();
+  format.numberFormatId = in.u16();
+  in.skip(2);  // protection, style flag, parent
+  const std::uint8_t align = in.u8();
+  in.skip(3);  // rotation, indent, attributes used
+  const std::uint32_t border = in.u32();
+  const std::uint32_t more = in.u32();
+  const std::uint16_t fillColors = in.u16();
+
+  format.fontId = xlsFontIndex(font, styles);
+  const std::uint32_t horizontal = align & 0x07;
+  format.horizontal = static_cast<HorizontalAlign>(horizontal);
+  static constexpr VerticalAlign kVertical[] = {VerticalAlign::Top, VerticalAlign::Center, VerticalAlign::Bottom,
+                                                VerticalAlign::Justify, VerticalAlign::Distributed};
+  const std::uint32_t vertical = (align >> 4) & 0x07;
+  format.vertical = vertical < std::size(kVertical) ? kVertical[vertical] : VerticalAlign::Bottom;
+  format.wrapText = (align & 0x08) != 0;
+
+  BorderStyle borders;
+  borders.left = borderLine(border & 0x0F);
+  borders.right = borderLine((border >> 4) & 0x0F);
+  borders.top = borderLine((border >> 8) & 0x0F);
+  borders.bottom = borderLine((border >> 12) & 0x0F);
+
+  FillStyle fill;
+  const std::uint32_t pattern = (more >> 26) & 0x3F;
+  if (pattern < std::size(kPatterns)) fill.pattern = kPatterns[pattern];
+  fill.foreground = indexedColor(fillColors & 0x7F);
+  fill.background = indexedColor((fillColors >> 7) & 0x7F);
+
+  // Each format keeps its own fill and borders.
+  format.fillId = static_cast<std::uint32_t>(styles.fills.size());
+  format.borderId = static_cast<std::uint32_t>(styles.borders.size());
+  styles.fills.push_back(std::move(fill));
+  styles.borders.push_back(borders);
+  styles.cellFormats.push_back(format);
+}
+
+std::string quotedSheetName(std::string_view name) {
+  std::string out = "'";
+  for (const char c : name) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out + "'!";
+}
+
+// The areas of a print area formula: references, unions and the wrappers
+// around them. Anything else is not a print area this program can show.
+std::optional<std::vector<CellRect>> printAreas(std::string_view formula) {
+  Fields in(formula);
+  std::vector<CellRect> areas;
+  const auto column = [](std::uint16_t value) { return std::min<std::uint32_t>(value & 0x3FFF, kMaxColumns - 1) + 1; };
+  while (in.remaining() > 0) {
+    const std::uint8_t token = in.u8();
+    const std::uint8_t base = token >= 0x20 ? (token & 0x1F) : token;
+    CellRect rect;
+    switch (base) {
+      case 0x10:  // union
+      case 0x15:  // parentheses
+        continue;
+      case 0x09:  // a reference expression's length
+        in.skip(2);
+        continue;
+      case 0x06:  // an area expression: reserved bytes and length
+        in.skip(6);
+        continue;
+      case 0x1B:  // area on a sheet
+        in.skip(2);
+        [[fallthrough]];
+      case 0x05:
+        rect.firstRow = in.u16() + 1u;
+        rect.lastRow = in.u16() + 1u;
+        rect.firstColumn = column(in.u16());
+        rect.lastColumn = column(in.u16());
+        break;
+      case 0x1A:  // cell on a sheet
+        in.skip(2);
+        [[fallthrough]];
+      case 0x04:
+        rect.firstRow = rect.lastRow = in.u16() + 1u;
+        rect.firstColumn = rect.lastColumn = column(in.u16());
+        break;
+      default:
+        return std::nullopt;
+    }
+    if (rect.firstRow > rect.lastRow) std::swap(rect.firstRow, rect.lastRow);
+    if (rect.firstColumn > rect.lastColumn) std::swap(rect.firstColumn, rect.lastColumn);
+    areas.push_back(rect);
+  }
+  if (areas.empty()) return std::nullopt;
+  return areas;
+}
+
+struct SheetEntry {
+  std::string name;
+  std::size_t offset = 0;
+  std::uint8_t state = 0;
+  std::uint8_t type = 0;
+};
+
+struct NameEntry {
+  std::uint16_t sheet = 0;  // 1-based position in the sheet records; 0 for the workbook
+  std::string_view formula;
+};
+
+// Dialog sheets are worksheets whose sheet options say so.
+bool isDialogSheet(std::string_view stream, std::size_t offset) {
+  RecordCursor cursor(stream, offset);
+  Record r;
+  for (int i = 0; i < 64 && cursor.next(r); ++i) {
+    if (r.type == record::WsBool) return r.data.size() >= 1 && (static_cast<unsigned char>(r.data[0]) & 0x10) != 0;
+    if (r.type == record::Eof || (i > 0 && r.type == record::Bof)) break;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::uint32_t xlsFontIndex(std::uint16_t font, const Styles& styles) {
+  const std::uint32_t index = font < 4 ? font : (font == 4 ? 0u : font - 1u);
+  return index < styles.fonts.size() ? index : 0;
+}
+
+XlsGlobals readXlsGlobals(std::string_view stream) {
+  XlsGlobals globals;
+  Styles& styles = globals.info.styles;
+  styles.palette = standardPalette();
+  RecordCursor cursor(stream, 0);
+  Record r;
+  if (!cursor.next(r)) throw WorkbookReadError("the workbook stream is empty");
+  if (r.type == 0x0009 || r.type == 0x0209 || r.type == 0x0409)
+    throw WorkbookReadError("the workbook is in an Excel 4.0 or older format, which this program cannot read");
+  if (r.type != record::Bof || r.data.size() < 4) xls::malformed("no beginning-of-file record");
+  {
+    Fields bof(r.data);
+    const std::uint16_t version = bof.u16();
+    const std::uint16_t kind = bof.u16();
+    if (version != xls::kBiff8)
+      throw WorkbookReadError("the workbook is in an Excel 5.0/95 or older format, which this program cannot read");
+    if (kind != 0x0005) xls::malformed("the stream does not start with the workbook globals");
+  }
+
+  std::vector<SheetEntry> sheets;
+  std::vector<NameEntry> names;
+  bool ended = false;
+  while (!ended && cursor.next(r)) {
+    Fields in(r.data);
+    switch (r.type) {
+      case record::FilePass:
+        throw WorkbookReadError("the workbook is encrypted, which this program cannot read");
+      case record::Date1904:
+        globals.info.date1904 = in.u16() == 1;
+        break;
+      case record::Font:
+        styles.fonts.push_back(readFont(in));
+        break;
+      case record::Format: {
+        NumberFormatCode code;
+        code.id = in.u16();
+        code.code = xls::readUnicodeString(in, 2);
+        styles.numberFormats.push_back(std::move(code));
+        break;
+      }
+      case record::Xf:
+        readCellFormat(in, styles);
+        break;
+      case record::Palette: {
+        const std::uint16_t count = in.u16();
+        // The workbook's own colours replace the palette from entry 8 on.
+        for (std::size_t i = 0; i < count; ++i) {
+          const auto rgb = in.bytes(4);
+          if (8 + i >= styles.palette.size()) continue;
+          styles.palette[8 + i] = static_cast<std::uint32_t>(static_cast<unsigned char>(rgb[0])) << 16 |
+                                  static_cast<std::uint32_t>(static_cast<unsigned char>(rgb[1])) << 8 |
+                                  static_cast<unsigned char>(rgb[2]);
+        }
+        break;
+      }
+      case record::BoundSheet: {
+        SheetEntry sheet;
+        sheet.offset = in.u32();
+        sheet.state = in.u8() & 0x03;
+        sheet.type = in.u8();
+        sheet.name = xls::readUnicodeString(in, 1);
+        if (sheet.offset >= stream.size()) xls::malformed("a sheet outside the stream");
+        sheets.push_back(std::move(sheet));
+        break;
+      }
+      case record::Name: {
+        const std::uint16_t flags = in.u16();
+        in.skip(1);
+        const std::uint8_t nameLength = in.u8();
+        const std::uint16_t formulaLength = in.u16();
+        in.skip(2);
+        const std::uint16_t sheet = in.u16();
+        in.skip(4);
+        const std::string name = xls::readCharacters(in, nameLength);
+        const std::string_view formula = in.bytes(formulaLength);
+        // Built-in names are one character; 6 is the print area.
+        if ((flags & 0x20) && name == "\x06") names.push_back({sheet, formula});
+        break;
+      }
+      case record::Sst:
+        globals.sharedStringsOffset = r.offset;
+        break;
+      case record::Eof:
+        ended = true;
+        break;
+      default:
+        break;
+    }
+  }
+  if (!ended) xls::malformed("the workbook globals have no end");
+
+  std::vector<std::optional<std::size_t>> positions;  // sheet record -> position in info.sheets
+  for (SheetEntry& entry : sheets) {
+    SheetInfo sheet;
+    switch (entry.type) {
+      case 0x00: sheet.kind = isDialogSheet(stream, entry.offset) ? SheetKind::Dialog : SheetKind::Worksheet; break;
+      case 0x01: sheet.kind = SheetKind::Macro; break;
+      case 0x02: sheet.kind = SheetKind::Chart; break;
+      default: positions.emplace_back(); continue;  // program modules are not sheets
+    }
+    sheet.state = entry.state == 1 ? SheetState::Hidden : entry.state == 2 ? SheetState::VeryHidden : SheetState::Visible;
+    sheet.name = std::move(entry.name);
+    sheet.part = std::to_string(entry.offset);
+    positions.emplace_back(globals.info.sheets.size());
+    globals.info.sheets.push_back(std::move(sheet));
+    globals.sheetOffsets.push_back(entry.offset);
+  }
+  for (const NameEntry& name : names) {
+    if (name.sheet == 0 || name.sheet > positions.size() || !positions[name.sheet - 1]) continue;
+    const std::size_t index = *positions[name.sheet - 1];
+    const auto areas = printAreas(name.formula);
+    if (!areas) continue;
+    DefinedName defined;
+    defined.name = "_xlnm.Print_Area";
+    defined.sheetIndex = static_cast<std::uint32_t>(index);
+    for (const CellRect& area : *areas) {
+      if (!defined.formula.empty()) defined.formula += ',';
+      defined.formula += quotedSheetName(globals.info.sheets[index].name) + absoluteAddress(area);
+    }
+    globals.info.names.push_back(std::move(defined));
+  }
+
+  // Every index a format holds names an existing entry.
+  if (styles.fonts.empty()) styles.fonts.emplace_back();
+  if (styles.cellFormats.empty()) {
+    styles.cellFormats.emplace_back();
+    styles.fills.emplace_back();
+    styles.borders.emplace_back();
+  }
+  for (CellFormat& format : styles.cellFormats)
+    if (format.fontId >= styles.fonts.size()) format.fontId = 0;
+  return globals;
+}
+
+SharedStrings readXlsSharedStrings(std::string_view stream, std::size_t offset, const Styles& styles) {
+  RecordCursor cursor(stream, offset);
+  Record r;
+  if (!cursor.next(r) || r.type != record::Sst) xls::malformed("the shared string table");
+  std::vector<std::string_view> pieces{r.data};
+  cursor.appendContinues(pieces);
+  xls::ContinuedFields in(std::move(pieces));
+  in.u32();  // references to the table
+  const std::uint32_t count = in.u32();
+  SharedStrings strings;
+  std::vector<xls::FontRun> fileRuns;
+  // The count is a claim: strings are read while the records hold them.
+  for (std::uint32_t i = 0; i < count && !in.atEnd(); ++i) {
+    std::string text = xls::readUnicodeString(in, 2, &fileRuns);
+    std::vector<TextRun> runs;
+    if (!fileRuns.empty()) {
+      // Text before the first run takes the cell's font.
+      if (fileRuns.front().start != 0) runs.push_back(TextRun{0, std::nullopt});
+      for (const xls::FontRun& run : fileRuns)
+        runs.push_back(TextRun{run.start, styles.fonts[xlsFontIndex(run.font, styles)]});
+    }
+    strings.add(text, std::move(runs));
+  }
+  return strings;
+}
+
+}  // namespace velmora

@@ -1,0 +1,30 @@
+#pragma once
+// The workbook globals of a BIFF8 stream: the sheet list, fonts, cell
+// formats, number formats, palette, names and date system; and the shared
+// string table, read when first needed.
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "spreadsheet/data/workbook_data.h"
+
+namespace velmora {
+
+struct XlsGlobals {
+  WorkbookInfo info;
+  std::vector<std::size_t> sheetOffsets;  // where each sheet's records start, per info.sheets
+  std::optional<std::size_t> sharedStringsOffset;
+};
+
+// Throws WorkbookReadError for encrypted, older or malformed workbooks.
+XlsGlobals readXlsGlobals(std::string_view stream);
+
+SharedStrings readXlsSharedStrings(std::string_view stream, std::size_t offset, const Styles& styles);
+
+// A font number as records store it (the fifth font is never written) to
+// its position in Styles::fonts.
+std::uint32_t xlsFontIndex(std::uint16_t font, const Styles& styles);
+
+}  // namespace velmora

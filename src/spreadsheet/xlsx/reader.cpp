@@ -1,0 +1,97 @@
+#include "spreadsheet/xlsx/reader.h"
+
+#include <stdexcept>
+
+#include "spreadsheet/xlsx/package.h"
+#include "spreadsheet/xlsx/shared_strings.h"
+#include "spreadsheet/xlsx/sheet.h"
+#include "spreadsheet/xlsx/styles.h"
+#include "spreadsheet/xlsx/workbook.h"
+
+namespace velmora {
+namespace {
+
+class XlsxReader : public WorkbookReader {
+ public:
+  explicit XlsxReader(std::unique_ptr<XlsxPackage> package) : package_(std::move(package)) {
+    XlsxWorkbookParts parts = readWorkbookParts(*package_);
+    info_ = std::move(parts.info);
+    info_.styles = readXlsxStyles(*package_, parts.stylesPart, parts.themePart);
+    makeStyleIndicesSafe(info_.styles);
+    sharedStringsPart_ = std::move(parts.sharedStringsPart);
+  }
+
+  const WorkbookInfo& info() const override { return info_; }
+
+  const SharedStrings& sharedStrings() override {
+    if (!stringsRead_) {
+      strings_ = readXlsxSharedStrings(*package_, sharedStringsPart_);
+      stringsRead_ = true;
+    }
+    return strings_;
+  }
+
+  std::unique_ptr<SheetData> readSheet(std::size_t sheetIndex) override {
+    const SheetInfo& sheet = sheetAt(sheetIndex);
+    if (sheet.kind == SheetKind::Chart) {
+      auto data = std::make_unique<SheetData>();
+      data->shapeCount = 1;  // the chart itself
+      return data;
+    }
+    return readXlsxSheet(sourceOf(sheet));
+  }
+
+  SheetProbe probeSheet(std::size_t sheetIndex) override {
+    const SheetInfo& sheet = sheetAt(sheetIndex);
+    if (sheet.kind == SheetKind::Chart) return SheetProbe{false};
+    return probeXlsxSheet(sourceOf(sheet));
+  }
+
+ private:
+  const SheetInfo& sheetAt(std::size_t index) const {
+    if (index >= info_.sheets.size()) throw std::out_of_range("no sheet at this index");
+    return info_.sheets[index];
+  }
+
+  XlsxSheetSource sourceOf(const SheetInfo& sheet) {
+    XlsxSheetSource source;
+    source.package = package_.get();
+    source.part = sheet.part;
+    source.date1904 = info_.date1904;
+    source.styleCount = info_.styles.cellFormats.size();
+    source.sharedStrings = [this]() -> const SharedStrings& { return sharedStrings(); };
+    return source;
+  }
+
+  // Every index a cell format holds names an existing entry, and style 0
+  // exists, so the object model never indexes past a table.
+  static void makeStyleIndicesSafe(Styles& styles) {
+    if (styles.fonts.empty()) styles.fonts.emplace_back();
+    if (styles.fills.empty()) styles.fills.emplace_back();
+    if (styles.borders.empty()) styles.borders.emplace_back();
+    if (styles.cellFormats.empty()) styles.cellFormats.emplace_back();
+    for (CellFormat& format : styles.cellFormats) {
+      if (format.fontId >= styles.fonts.size()) format.fontId = 0;
+      if (format.fillId >= styles.fills.size()) format.fillId = 0;
+      if (format.borderId >= styles.borders.size()) format.borderId = 0;
+    }
+  }
+
+  std::unique_ptr<XlsxPackage> package_;
+  WorkbookInfo info_;
+  std::string sharedStringsPart_;
+  SharedStrings strings_;
+  bool stringsRead_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<WorkbookReader> openXlsxFile(const std::string& path) {
+  return std::make_unique<XlsxReader>(XlsxPackage::openFile(path));
+}
+
+std::unique_ptr<WorkbookReader> openXlsxBuffer(std::string bytes) {
+  return std::make_unique<XlsxReader>(XlsxPackage::openBuffer(std::move(bytes)));
+}
+
+}  // namespace velmora

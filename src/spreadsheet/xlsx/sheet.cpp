@@ -1,0 +1,596 @@
+#include "spreadsheet/xlsx/sheet.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <unordered_map>
+
+#include "spreadsheet/xlsx/shared_strings.h"
+#include "spreadsheet/xlsx/workbook.h"
+#include "spreadsheet/xlsx/xml_stream.h"
+
+namespace velmora {
+namespace {
+
+[[noreturn]] void malformed(const std::string& part, const char* what) {
+  throw WorkbookReadError("the workbook's sheet " + part + " is malformed: " + what);
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
+    text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
+    text.remove_suffix(1);
+  return text;
+}
+
+bool parseUnsigned(std::string_view text, std::uint32_t& out) {
+  text = trimmed(text);
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), out);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size() && !text.empty();
+}
+
+bool parseDouble(std::string_view text, double& out) {
+  text = trimmed(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), out);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size() && std::isfinite(out);
+}
+
+bool errorOf(std::string_view text, CellError& error) {
+  static constexpr std::pair<std::string_view, CellError> kErrors[] = {
+      {"#NULL!", CellError::Null}, {"#DIV/0!", CellError::Div0}, {"#VALUE!", CellError::Value},
+      {"#REF!", CellError::Ref},   {"#NAME?", CellError::Name},  {"#NUM!", CellError::Num},
+      {"#N/A", CellError::NA},     {"#GETTING_DATA", CellError::GettingData}};
+  for (const auto& [name, value] : kErrors)
+    if (name == text) {
+      error = value;
+      return true;
+    }
+  return false;
+}
+
+std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
+  year -= month <= 2;
+  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const auto yearOfEra = static_cast<unsigned>(year - era * 400);
+  const unsigned dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
+}
+
+bool digitsAt(std::string_view text, std::size_t at, std::size_t count, unsigned& out) {
+  if (at + count > text.size()) return false;
+  out = 0;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    out = out * 10 + static_cast<unsigned>(text[i] - '0');
+  }
+  return true;
+}
+
+enum class ValueType : std::uint8_t { Number, Shared, FormulaText, Inline, Boolean, Error, Date };
+
+ValueType valueTypeOf(const char* t) {
+  if (t == nullptr) return ValueType::Number;
+  const std::string_view type(t);
+  if (type == "s") return ValueType::Shared;
+  if (type == "str") return ValueType::FormulaText;
+  if (type == "inlineStr") return ValueType::Inline;
+  if (type == "b") return ValueType::Boolean;
+  if (type == "e") return ValueType::Error;
+  if (type == "d") return ValueType::Date;
+  return ValueType::Number;
+}
+
+// Counts the anchors of a drawing part; content under mc:Fallback repeats
+// what mc:Choice holds and is not counted twice.
+class DrawingHandler : public XmlHandler {
+ public:
+  std::uint32_t anchors = 0;
+  void startElement(std::string_view name, const char**) override {
+    if (name == "Fallback") ++fallbackDepth_;
+    else if (fallbackDepth_ == 0 && (name == "twoCellAnchor" || name == "oneCellAnchor" || name == "absoluteAnchor"))
+      ++anchors;
+  }
+  void endElement(std::string_view name) override {
+    if (name == "Fallback" && fallbackDepth_ > 0) --fallbackDepth_;
+  }
+
+ private:
+  int fallbackDepth_ = 0;
+};
+
+class CommentsHandler : public XmlHandler {
+ public:
+  std::uint32_t comments = 0;
+  void startElement(std::string_view name, const char**) override {
+    if (name == "comment") ++comments;
+  }
+  void endElement(std::string_view) override {}
+};
+
+class SheetHandler : public XmlHandler {
+ public:
+  SheetHandler(const XlsxSheetSource& source, SheetData* data) : source_(source), data_(data) {}
+
+  // Probe results.
+  bool decidedNotEmpty = false;
+  std::vector<std::string> drawingIds;
+  std::vector<std::string> hyperlinkIds;
+  bool sawSharedIndex = false;
+  std::uint32_t maxSharedIndex = 0;
+
+  void startElement(std::string_view name, const char** attributes) override {
+    if (inSheetData_) {
+      if (name == "c") startCell(attributes);
+      else if (name == "v") { if (inCell_) { collect(); hasValue_ = true; } }
+      else if (name == "f") hasFormula_ = inCell_;
+      else if (name == "row") startRow(attributes);
+      else if (name == "is") inInline_ = inCell_;
+      else if (name == "rPh") ++phoneticDepth_;
+      else if (name == "t") { if (inInline_ && phoneticDepth_ == 0) { collect(); hasValue_ = true; } }
+      return;
+    }
+    if (name == "sheetData") inSheetData_ = true;
+    else if (data_ == nullptr) {
+      if (name == "drawing") addId(drawingIds, attributes);
+    } else if (name == "col") addColumn(attributes);
+    else if (name == "mergeCell") addMerge(attributes);
+    else if (name == "hyperlink") addHyperlink(attributes);
+    else if (name == "drawing") addId(drawingIds, attributes);
+    else if (name == "sheetFormatPr") {
+      double width = 0;
+      if (const char* value = findAttribute(attributes, "defaultColWidth"); value && parseDouble(value, width))
+        data_->defaultColumnWidth = width;
+      std::uint32_t base = 0;
+      if (const char* value = findAttribute(attributes, "baseColWidth"); value && parseUnsigned(value, base))
+        data_->baseColumnWidth = base;
+    }
+  }
+
+  void endElement(std::string_view name) override {
+    if (!inSheetData_) return;
+    if (name == "v") {
+      if (inCell_) { cellText_ += text(); stopCollecting(); }
+    } else if (name == "t") {
+      if (inInline_ && phoneticDepth_ == 0) { cellText_ += text(); stopCollecting(); }
+    } else if (name == "c") {
+      endCell();
+    } else if (name == "row") {
+      endRow();
+    } else if (name == "is") {
+      inInline_ = false;
+    } else if (name == "rPh") {
+      if (phoneticDepth_ > 0) --phoneticDepth_;
+    } else if (name == "sheetData") {
+      inSheetData_ = false;
+    }
+  }
+
+  // Rows read out of order or twice are put in order, the later cell of a
+  // position winning.
+  void finish() {
+    if (data_ == nullptr || rowsInOrder_) return;
+    auto& rows = data_->rows;
+    std::stable_sort(rows.begin(), rows.end(), [](const RowRecord& a, const RowRecord& b) { return a.row < b.row; });
+    std::vector<CellRecord> cells;
+    cells.reserve(data_->cells.size());
+    std::vector<RowRecord> merged;
+    for (std::size_t i = 0; i < rows.size();) {
+      RowRecord row = rows[i];
+      row.firstCell = static_cast<std::uint32_t>(cells.size());
+      std::size_t j = i;
+      for (; j < rows.size() && rows[j].row == row.row; ++j) {
+        const RowRecord& part = rows[j];
+        cells.insert(cells.end(), data_->cells.begin() + part.firstCell,
+                     data_->cells.begin() + part.firstCell + part.cellCount);
+        if (part.hasStyle) { row.hasStyle = true; row.style = part.style; }
+        row.hidden = part.hidden;
+      }
+      const auto end = sortRowCells(cells, row.firstCell);
+      cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(end), cells.end());
+      row.cellCount = static_cast<std::uint32_t>(cells.size() - row.firstCell);
+      merged.push_back(row);
+      i = j;
+    }
+    rows = std::move(merged);
+    data_->cells = std::move(cells);
+  }
+
+ private:
+  // Sorts cells[first..] by column, keeping the last of equal columns;
+  // returns the new end.
+  static std::size_t sortRowCells(std::vector<CellRecord>& cells, std::size_t first) {
+    const auto begin = cells.begin() + static_cast<std::ptrdiff_t>(first);
+    std::stable_sort(begin, cells.end(), [](const CellRecord& a, const CellRecord& b) { return a.column < b.column; });
+    std::size_t out = first;
+    for (std::size_t i = first; i < cells.size(); ++i) {
+      if (i + 1 < cells.size() && cells[i + 1].column == cells[i].column) continue;
+      cells[out++] = cells[i];
+    }
+    return out;
+  }
+
+  std::uint32_t styleIndex(const char* value) const {
+    std::uint32_t style = 0;
+    if (value == nullptr || !parseUnsigned(value, style)) return 0;
+    return style < source_.styleCount ? style : 0;
+  }
+
+  void startRow(const char** attributes) {
+    if (rowOpen_) malformed(source_.part, "a row inside a row");
+    const char* r = nullptr;
+    const char* s = nullptr;
+    const char* customFormat = nullptr;
+    const char* hidden = nullptr;
+    for (const char** a = attributes; *a != nullptr; a += 2) {
+      const std::string_view attribute(*a);
+      if (attribute == "r") r = a[1];
+      else if (attribute == "s") s = a[1];
+      else if (attribute == "customFormat") customFormat = a[1];
+      else if (attribute == "hidden") hidden = a[1];
+    }
+    std::uint32_t number = lastRow_ + 1;
+    if (r != nullptr && !parseUnsigned(r, number)) malformed(source_.part, "a row number");
+    if (number == 0 || number > kMaxRows) malformed(source_.part, "a row beyond the sheet");
+    if (number <= lastRow_) rowsInOrder_ = false;
+    lastRow_ = number;
+    rowOpen_ = true;
+    row_ = RowRecord{};
+    row_.row = number;
+    if (xmlBoolean(customFormat, false)) {
+      row_.hasStyle = true;
+      row_.style = styleIndex(s);
+    }
+    row_.hidden = xmlBoolean(hidden, false);
+    previousColumn_ = 0;
+    cellsInOrder_ = true;
+    if (data_ != nullptr) row_.firstCell = static_cast<std::uint32_t>(data_->cells.size());
+  }
+
+  void endRow() {
+    rowOpen_ = false;
+    if (data_ == nullptr) return;
+    auto& cells = data_->cells;
+    if (!cellsInOrder_) cells.resize(sortRowCells(cells, row_.firstCell));
+    row_.cellCount = static_cast<std::uint32_t>(cells.size() - row_.firstCell);
+    if (row_.cellCount > 0 || row_.hasStyle || row_.hidden) data_->rows.push_back(row_);
+  }
+
+  void startCell(const char** attributes) {
+    if (!rowOpen_) malformed(source_.part, "a cell outside a row");
+    const char* r = nullptr;
+    const char* s = nullptr;
+    const char* t = nullptr;
+    for (const char** a = attributes; *a != nullptr; a += 2) {
+      const char* name = *a;
+      if (name[0] != '\0' && name[1] == '\0') {
+        if (name[0] == 'r') r = a[1];
+        else if (name[0] == 's') s = a[1];
+        else if (name[0] == 't') t = a[1];
+      }
+    }
+    std::uint32_t column = previousColumn_ + 1;
+    if (r != nullptr) {
+      std::uint32_t row = 0;
+      if (!parseCellReference(r, row, column)) malformed(source_.part, "a cell reference");
+      if (row != row_.row) malformed(source_.part, "a cell outside its row");
+    } else if (column > kMaxColumns) {
+      malformed(source_.part, "a cell beyond the sheet");
+    }
+    if (column <= previousColumn_) cellsInOrder_ = false;
+    previousColumn_ = column;
+    inCell_ = true;
+    cellColumn_ = column;
+    cellStyle_ = styleIndex(s);
+    cellType_ = valueTypeOf(t);
+    hasValue_ = false;
+    hasFormula_ = false;
+    cellText_.clear();
+  }
+
+  void endCell() {
+    inCell_ = false;
+    inInline_ = false;
+    CellRecord cell;
+    cell.column = cellColumn_;
+    cell.style = cellStyle_;
+    if (hasFormula_) cell.flags |= CellRecord::kFormula;
+    bool localText = false;
+    if (hasValue_) {
+      switch (cellType_) {
+        case ValueType::Number:
+          if (!trimmed(cellText_).empty()) {
+            if (!parseDouble(cellText_, cell.number)) malformed(source_.part, "a number");
+            cell.type = CellType::Number;
+          }
+          break;
+        case ValueType::Shared: {
+          std::uint32_t index = 0;
+          if (!parseUnsigned(cellText_, index)) malformed(source_.part, "a shared string index");
+          cell.type = CellType::Text;
+          cell.text = index;
+          sawSharedIndex = true;
+          maxSharedIndex = std::max(maxSharedIndex, index);
+          break;
+        }
+        case ValueType::FormulaText:
+        case ValueType::Inline:
+          cell.type = CellType::Text;
+          localText = true;
+          break;
+        case ValueType::Boolean: {
+          const std::string_view value = trimmed(cellText_);
+          if (value == "1" || value == "true") cell.boolean = true;
+          else if (value == "0" || value == "false") cell.boolean = false;
+          else malformed(source_.part, "a boolean");
+          cell.type = CellType::Boolean;
+          break;
+        }
+        case ValueType::Error:
+          if (errorOf(trimmed(cellText_), cell.error)) {
+            cell.type = CellType::Error;
+          } else {
+            // Error values newer than the error codes we know keep the
+            // text the file shows.
+            cell.type = CellType::Text;
+            localText = true;
+          }
+          break;
+        case ValueType::Date:
+          if (!trimmed(cellText_).empty()) {
+            if (!isoDateToSerial(trimmed(cellText_), source_.date1904, cell.number))
+              malformed(source_.part, "a date");
+            cell.type = CellType::Number;
+          }
+          break;
+      }
+    }
+    if (cell.type == CellType::Blank && !hasFormula_ && cell.style == 0) return;
+
+    if (data_ == nullptr) {
+      probeCell(cell, localText);
+      return;
+    }
+    if (localText) {
+      cell.flags |= CellRecord::kLocalText;
+      cell.text = static_cast<std::uint32_t>(data_->localText.size());
+      std::string& stored = data_->localText.emplace_back();
+      if (cellType_ == ValueType::Error) stored = cellText_;
+      else appendUnescapedText(cellText_, stored);
+    }
+    data_->cells.push_back(cell);
+  }
+
+  void probeCell(const CellRecord& cell, bool localText) {
+    if (row_.row != 1 || cell.column != 1) {
+      decidedNotEmpty = true;
+    } else if (cell.type == CellType::Text) {
+      if (localText) {
+        decidedNotEmpty = !cellText_.empty();
+      } else {
+        const SharedStrings& strings = source_.sharedStrings();
+        if (cell.text >= strings.size()) malformed(source_.part, "a shared string index");
+        decidedNotEmpty = !strings.at(cell.text).empty();
+      }
+    } else if (cell.type != CellType::Blank) {
+      decidedNotEmpty = true;
+    }
+    if (decidedNotEmpty) stop();
+  }
+
+  void addColumn(const char** attributes) {
+    ColumnRange range;
+    const char* min = findAttribute(attributes, "min");
+    const char* max = findAttribute(attributes, "max");
+    if (min == nullptr || max == nullptr || !parseUnsigned(min, range.first) || !parseUnsigned(max, range.last) ||
+        range.first == 0 || range.first > range.last || range.last > kMaxColumns)
+      malformed(source_.part, "a column range");
+    if (const char* width = findAttribute(attributes, "width"); width && parseDouble(width, range.width))
+      range.hasWidth = true;
+    range.hidden = xmlBoolean(findAttribute(attributes, "hidden"), false);
+    if (const char* style = findAttribute(attributes, "style")) {
+      range.style = styleIndex(style);
+      range.hasStyle = true;
+    }
+    data_->columns.push_back(range);
+  }
+
+  void addMerge(const char** attributes) {
+    CellRect rect;
+    const char* ref = findAttribute(attributes, "ref");
+    if (ref == nullptr || !parseCellRange(ref, rect)) malformed(source_.part, "a merged range");
+    data_->merges.push_back(rect);
+  }
+
+  void addHyperlink(const char** attributes) {
+    Hyperlink link;
+    const char* ref = findAttribute(attributes, "ref");
+    if (ref == nullptr || !parseCellRange(ref, link.ref)) malformed(source_.part, "a hyperlink range");
+    if (const char* value = findAttribute(attributes, "location")) link.subAddress = value;
+    if (const char* value = findAttribute(attributes, "display")) link.display = value;
+    const char* id = findAttribute(attributes, "id");
+    hyperlinkIds.emplace_back(id != nullptr ? id : "");
+    data_->hyperlinks.push_back(std::move(link));
+  }
+
+  static void addId(std::vector<std::string>& ids, const char** attributes) {
+    if (const char* id = findAttribute(attributes, "id")) ids.emplace_back(id);
+  }
+
+  const XlsxSheetSource& source_;
+  SheetData* data_;  // null while probing
+  bool inSheetData_ = false;
+  bool rowOpen_ = false;
+  bool rowsInOrder_ = true;
+  bool cellsInOrder_ = true;
+  std::uint32_t lastRow_ = 0;
+  std::uint32_t previousColumn_ = 0;
+  RowRecord row_;
+  bool inCell_ = false;
+  bool inInline_ = false;
+  int phoneticDepth_ = 0;
+  std::uint32_t cellColumn_ = 0;
+  std::uint32_t cellStyle_ = 0;
+  ValueType cellType_ = ValueType::Number;
+  bool hasValue_ = false;
+  bool hasFormula_ = false;
+  std::string cellText_;
+};
+
+std::uint32_t countShapes(XlsxPackage& package, const std::vector<Relationship>& relationships,
+                          const std::vector<std::string>& drawingIds) {
+  std::uint32_t shapes = 0;
+  for (const std::string& id : drawingIds) {
+    const Relationship* drawing = findRelationship(relationships, id);
+    if (drawing == nullptr || drawing->external || !package.has(drawing->target)) continue;
+    DrawingHandler handler;
+    XmlStream::parse(package, drawing->target, handler);
+    shapes += handler.anchors;
+  }
+  // Comments are shapes too; the legacy drawing that draws them is not counted again.
+  for (const Relationship& relationship : relationships) {
+    if (relationship.type != "comments" || relationship.external || !package.has(relationship.target)) continue;
+    CommentsHandler handler;
+    XmlStream::parse(package, relationship.target, handler);
+    shapes += handler.comments;
+  }
+  return shapes;
+}
+
+}  // namespace
+
+bool parseCellReference(std::string_view text, std::uint32_t& row, std::uint32_t& column) {
+  std::size_t i = 0;
+  std::uint32_t col = 0;
+  while (i < text.size() && i < 4) {
+    char c = text[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c < 'A' || c > 'Z') break;
+    col = col * 26 + static_cast<std::uint32_t>(c - 'A' + 1);
+    ++i;
+  }
+  if (i == 0 || i > 3 || col > kMaxColumns) return false;
+  std::uint32_t number = 0;
+  const std::size_t digits = i;
+  while (i < text.size() && i - digits < 8) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + static_cast<std::uint32_t>(c - '0');
+    ++i;
+  }
+  if (i == digits || i != text.size() || number == 0 || number > kMaxRows) return false;
+  row = number;
+  column = col;
+  return true;
+}
+
+bool parseCellRange(std::string_view text, CellRect& rect) {
+  const auto colon = text.find(':');
+  const std::string_view first = text.substr(0, colon);
+  if (!parseCellReference(first, rect.firstRow, rect.firstColumn)) return false;
+  if (colon == std::string_view::npos) {
+    rect.lastRow = rect.firstRow;
+    rect.lastColumn = rect.firstColumn;
+    return true;
+  }
+  if (!parseCellReference(text.substr(colon + 1), rect.lastRow, rect.lastColumn)) return false;
+  if (rect.lastRow < rect.firstRow) std::swap(rect.lastRow, rect.firstRow);
+  if (rect.lastColumn < rect.firstColumn) std::swap(rect.lastColumn, rect.firstColumn);
+  return true;
+}
+
+bool isoDateToSerial(std::string_view text, bool date1904, double& serial) {
+  std::size_t i = 0;
+  double days = 0;
+  const bool hasDate = text.size() >= 10 && text[4] == '-';
+  if (hasDate) {
+    unsigned year = 0, month = 0, day = 0;
+    if (!digitsAt(text, 0, 4, year) || text[4] != '-' || !digitsAt(text, 5, 2, month) || text[7] != '-' ||
+        !digitsAt(text, 8, 2, day) || month < 1 || month > 12 || day < 1 || day > 31)
+      return false;
+    const std::int64_t count = daysFromCivil(year, month, day);
+    if (date1904) {
+      days = static_cast<double>(count - daysFromCivil(1904, 1, 1));
+    } else {
+      days = static_cast<double>(count - daysFromCivil(1899, 12, 30));
+      // Serial 60 is the 29th of February 1900 the 1900 system counts.
+      if (days < 61) days -= 1;
+    }
+    i = 10;
+  }
+  if (i < text.size() && text[i] == 'T') ++i;
+  else if (hasDate && i < text.size()) return false;
+  double fraction = 0;
+  if (i < text.size()) {
+    unsigned hours = 0, minutes = 0, seconds = 0;
+    if (!digitsAt(text, i, 2, hours) || i + 2 >= text.size() || text[i + 2] != ':' ||
+        !digitsAt(text, i + 3, 2, minutes) || hours > 24 || minutes > 59)
+      return false;
+    i += 5;
+    double secondsValue = 0;
+    if (i < text.size() && text[i] == ':') {
+      if (!digitsAt(text, i + 1, 2, seconds) || seconds > 60) return false;
+      secondsValue = seconds;
+      i += 3;
+      if (i < text.size() && text[i] == '.') {
+        double scale = 0.1;
+        ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+          secondsValue += (text[i] - '0') * scale;
+          scale /= 10;
+          ++i;
+        }
+      }
+    }
+    // A zone suffix is left aside: the file's wall-clock time is what shows.
+    if (i < text.size() && text[i] != 'Z' && text[i] != '+' && text[i] != '-') return false;
+    fraction = (hours * 3600.0 + minutes * 60.0 + secondsValue) / 86400.0;
+  } else if (!hasDate) {
+    return false;
+  }
+  serial = days + fraction;
+  return true;
+}
+
+std::unique_ptr<SheetData> readXlsxSheet(const XlsxSheetSource& source) {
+  auto data = std::make_unique<SheetData>();
+  XlsxPackage& package = *source.package;
+  // A guess from the declared size, bounded since the size is only a claim.
+  const std::uint64_t declared = package.declaredSize(source.part);
+  data->cells.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(declared / 40, 4u << 20)));
+  SheetHandler handler(source, data.get());
+  XmlStream::parse(package, source.part, handler);
+  handler.finish();
+  if (data->cells.capacity() > data->cells.size() + data->cells.size() / 4 + 1024) data->cells.shrink_to_fit();
+  normalizeColumnRanges(data->columns);
+
+  if (handler.sawSharedIndex && handler.maxSharedIndex >= source.sharedStrings().size())
+    malformed(source.part, "a shared string index");
+
+  const auto relationships = readRelationships(package, source.part);
+  if (!data->hyperlinks.empty()) {
+    // Sheets with many links have as many relationships: look them up by id.
+    std::unordered_map<std::string_view, const Relationship*> byId;
+    byId.reserve(relationships.size());
+    for (const Relationship& relationship : relationships) byId.emplace(relationship.id, &relationship);
+    for (std::size_t i = 0; i < data->hyperlinks.size(); ++i) {
+      const auto found = byId.find(handler.hyperlinkIds[i]);
+      if (found != byId.end()) data->hyperlinks[i].address = found->second->target;
+    }
+  }
+  data->shapeCount = countShapes(package, relationships, handler.drawingIds);
+  return data;
+}
+
+SheetProbe probeXlsxSheet(const XlsxSheetSource& source) {
+  SheetHandler handler(source, nullptr);
+  XmlStream::parse(*source.package, source.part, handler);
+  if (handler.decidedNotEmpty) return SheetProbe{false};
+  const auto relationships = readRelationships(*source.package, source.part);
+  return SheetProbe{countShapes(*source.package, relationships, handler.drawingIds) == 0};
+}
+
+}  // namespace velmora

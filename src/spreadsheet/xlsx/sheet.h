@@ -1,0 +1,36 @@
+#pragma once
+// One worksheet part (also macro and dialog sheets, which share its form):
+// cells, columns, merges, links and the shapes it carries.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "spreadsheet/data/workbook_data.h"
+#include "spreadsheet/xlsx/package.h"
+
+namespace velmora {
+
+struct XlsxSheetSource {
+  XlsxPackage* package = nullptr;
+  std::string part;
+  bool date1904 = false;
+  std::size_t styleCount = 1;  // cell formats; style indices beyond them fall back to 0
+  // The workbook's shared strings, read when first needed.
+  std::function<const SharedStrings&()> sharedStrings;
+};
+
+std::unique_ptr<SheetData> readXlsxSheet(const XlsxSheetSource& source);
+
+// Parses only until the emptiness test is decided.
+SheetProbe probeXlsxSheet(const XlsxSheetSource& source);
+
+// "B12" -> row 12, column 2; false when malformed or beyond the sheet.
+bool parseCellReference(std::string_view text, std::uint32_t& row, std::uint32_t& column);
+// "A1:C3" or "B2"; false when malformed.
+bool parseCellRange(std::string_view text, CellRect& rect);
+
+// An ISO 8601 date or date-time as a serial number of the date system.
+bool isoDateToSerial(std::string_view text, bool date1904, double& serial);
+
+}  // namespace velmora
