@@ -1,0 +1,207 @@
+// One small workbook converted under one settings variation per case; every
+// page is compared byte for byte with the page kept in tests/convert/golden/.
+// After a deliberate change of output, scripts/update-golden rewrites the kept
+// pages and shows what changed.
+
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "convert/sheet_converter.h"
+#include "settings/settings_file.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/worksheet.h"
+#include "support/scratch_folder.h"
+#include "support/scripted_ui.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::readBytes;
+
+// Nine rows of four columns: a bold heading row, Japanese text, numbers with
+// a format, a merge, a link, text that needs escaping and an empty cell.
+void writeGoldenBook(const std::string& path) {
+  lxw_workbook* book = workbook_new(path.c_str());
+  lxw_worksheet* sheet = workbook_add_worksheet(book, "在庫");
+  lxw_format* heading = workbook_add_format(book);
+  format_set_bold(heading);
+  format_set_bg_color(heading, 0xDDEEFF);
+  format_set_font_name(heading, "ＭＳ Ｐゴシック");
+  lxw_format* price = workbook_add_format(book);
+  format_set_num_format(price, "#,##0");
+  lxw_format* red = workbook_add_format(book);
+  format_set_font_color(red, 0xFF0000);
+  format_set_italic(red);
+  worksheet_set_column(sheet, 0, 0, 12, nullptr);
+  worksheet_set_column(sheet, 3, 3, 20, nullptr);
+
+  const char* headings[] = {"品名", "数量", "単価", "備考"};
+  for (lxw_col_t c = 0; c < 4; ++c) worksheet_write_string(sheet, 0, c, headings[c], heading);
+  const char* names[] = {"りんご", "みかん", "ぶどう", "もも", "なし", "かき", "くり", "うめ"};
+  for (lxw_row_t r = 1; r <= 8; ++r) {
+    worksheet_write_string(sheet, r, 0, names[r - 1], nullptr);
+    worksheet_write_number(sheet, r, 1, r * 3, nullptr);
+    worksheet_write_number(sheet, r, 2, 1200.0 * r + 0.5, price);
+  }
+  worksheet_write_string(sheet, 1, 3, "<産地> & \"直送\"", nullptr);
+  worksheet_write_url(sheet, 2, 3, "https://example.com/?a=1&b=2", nullptr);
+  worksheet_merge_range(sheet, 3, 3, 4, 3, "結合", red);
+  worksheet_write_string(sheet, 6, 3, "  前後に空白  ", nullptr);
+  workbook_close(book);
+}
+
+struct GoldenCase {
+  const char* name;
+  std::function<void(ConversionSettings&)> change;
+};
+
+const GoldenCase kCases[] = {
+    {"default", [](ConversionSettings&) {}},
+    {"split_repeated_headings_padded",
+     [](ConversionSettings& s) {
+       s.B_Table_RowMaxSelect = true;
+       s.I_Table_RowMaxSelect = 4;
+       s.I_Table_MRowKind = 2;  // the first row is a heading row, repeated on every table
+       s.I_Table_MRowCount = 1;
+       s.B_Table_RowMaxLastCell = true;
+       s.B_Table_CellPadding = true;
+       s.I_Table_CellPadding = 3;
+     }},
+    {"numbered_rows_and_columns",
+     [](ConversionSettings& s) {
+       s.B_Table_AutoNo = true;
+       s.I_Table_AutoNo = 2;
+       s.S_Table_AutoNoBeforeStr = "<";
+       s.S_Table_AutoNoAfterStr = ".";
+       s.B_Table_AutoNoZero = true;
+       s.B_Table_AutoNoFont = true;
+       s.O_Table_AutoNoFont = Fnc_TextToFont("ＭＳ 明朝;2;True;False;False;False;Gray");
+       s.B_Table_AutoColNo = true;
+       s.I_Table_AutoColNo = 2;
+       s.L_Table_AutoColStartNo = 10;
+       s.L_Table_AutoColStep = 5;
+     }},
+    {"heading_rows_and_columns",
+     [](ConversionSettings& s) {
+       s.I_Table_MRowKind = 2;
+       s.I_Table_MRowCount = 1;
+       s.I_Table_MColKind = 2;
+       s.I_Table_MColCount = 1;
+       s.B_Table_MRowC = true;
+       s.S_Table_MRowC = "Yellow";
+       s.B_Table_MColC = true;
+       s.S_Table_MColC = "#CCFFCC";
+       s.O_Table_MRowFont = Fnc_TextToFont(";4;True;False;False;False;Navy");
+     }},
+    {"colour_bands",
+     [](ConversionSettings& s) {
+       s.I_Table_DCellColor = 4;
+       s.I_Table_DCellRow = 2;
+       s.I_Table_DCellCol = 1;
+       s.S_Table_DCellColor1 = "White";
+       s.S_Table_DCellColor2 = "Silver";
+       s.B_Table_DCellFont = true;
+       s.O_Table_DCellFont = Fnc_TextToFont("ＭＳ ゴシック;2;False;False;False;False;");
+     }},
+    {"css_classes",
+     [](ConversionSettings& s) {
+       s.CssFONT = true;
+       s.CssFontName = "f";
+     }},
+    {"percent_widths",
+     [](ConversionSettings& s) {
+       s.I_Table_TblWidth = 2;
+       s.I_Table_TblWidthKind = 1;
+       s.S_Table_TblWidth = "80";
+     }},
+    {"title_and_date_lines",
+     [](ConversionSettings& s) {
+       s.I_Table_Title = 4;
+       s.S_Table_TitleTxt = "在庫一覧 <春>";
+       s.I_Table_TitleAlign = 3;
+       s.O_Table_TitleFont = Fnc_TextToFont("ＭＳ Ｐ明朝;5;True;False;True;False;Maroon");
+       s.B_Table_Date = true;
+       s.S_Table_DateFormat = "(フォーマット指定)";
+       s.S_Table_DateFormatTxt = "yyyy/mm/dd(aaa) hh:nn 現在";
+       s.I_Table_DateAlign = 4;
+     }},
+    {"upper_case_tags",
+     [](ConversionSettings& s) {
+       s.TagString = true;
+       s.B_Page_Color[0] = true;
+       s.B_Table_TblAlign = true;
+       s.I_Table_TblAlign = 1;
+     }},
+    {"columns_left_out",
+     [](ConversionSettings& s) {
+       s.B_Table_NotChangeCol = true;
+       s.S_Table_NotChangeCol = "2,4";
+       s.I_Table_TblWidth = 1;
+       s.I_Table_TblWidthKind = 1;
+     }},
+};
+
+void PrintTo(const GoldenCase& c, std::ostream* out) { *out << c.name; }
+
+std::set<std::string> filesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  if (fs::is_directory(folder))
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+class GoldenPages : public ::testing::TestWithParam<GoldenCase> {
+ protected:
+  static void SetUpTestSuite() {
+    scratch = new testing::ScratchFolder;
+    writeGoldenBook(scratch->at("在庫.xlsx"));
+  }
+  static void TearDownTestSuite() {
+    delete scratch;
+    scratch = nullptr;
+  }
+  static testing::ScratchFolder* scratch;
+};
+testing::ScratchFolder* GoldenPages::scratch = nullptr;
+
+TEST_P(GoldenPages, PagesMatchTheKeptOnes) {
+  const GoldenCase& c = GetParam();
+  ConversionSettings settings;
+  ASSERT_TRUE(Fnc_LoadSettings(settings, scratch->at("defaults.ini"), nullptr));
+  c.change(settings);
+  HtmlWords words;
+  Fnc_SetHtmlWords(words, settings.TagString);
+  testing::ScriptedUi ui;
+  ConvertEnvironment environment{settings, words, ui,
+                                 [] { return LocalDateTime{2024, 5, 7, 9, 5, 3}; }};
+  Application application;
+  auto workbook = application.openWorkbook(scratch->at("在庫.xlsx"));
+  const fs::path written = scratch->folder(c.name);
+  bool abort = false;
+  ASSERT_TRUE(Fnc_ConvertSheet(environment, workbook->sheet("在庫"), (written / "page.htm").string(),
+                               abort, "  "));
+
+  const fs::path kept = fs::path(VELMORA_GOLDEN_DIR) / c.name;
+  if (std::getenv("VELMORA_UPDATE_GOLDEN") != nullptr) {
+    fs::remove_all(kept);
+    fs::create_directories(kept);
+    for (const std::string& name : filesIn(written)) fs::copy_file(written / name, kept / name);
+  }
+  ASSERT_EQ(filesIn(written), filesIn(kept)) << "run scripts/update-golden after a deliberate change";
+  for (const std::string& name : filesIn(kept)) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(readBytes((written / name).string()), readBytes((kept / name).string()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, GoldenPages, ::testing::ValuesIn(kCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace velmora
