@@ -20,11 +20,13 @@ add_dependencies(velmora velmora_help)
 
 # The single-instance test starts copies of the real program.
 if(TARGET single_instance_qtest)
-  add_dependencies(single_instance_qtest velmora)
-  target_compile_definitions(single_instance_qtest PRIVATE VELMORA_BINARY="$<TARGET_FILE:velmora>")
+  add_dependencies(single_instance_qtest velmora velmora-window)
+  target_compile_definitions(single_instance_qtest PRIVATE VELMORA_BINARY="$<TARGET_FILE:velmora>"
+                             VELMORA_WINDOW_BINARY="$<TARGET_FILE:velmora-window>")
 endif()
 
 install(TARGETS velmora velmora-inspect RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS velmora-window RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/velmora)
 install(DIRECTORY HELP/ DESTINATION ${CMAKE_INSTALL_DATADIR}/velmora/HELP)
 install(FILES packaging/velmora.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/velmora.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

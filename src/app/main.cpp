@@ -1,7 +1,10 @@
 // Velmora: turns the worksheets of workbooks into HTML table pages.
 //
 // Picks the face: the terminal run with --console or when there is no
-// display to open a window on; the desktop application otherwise.
+// display to open a window on; the desktop application otherwise. This
+// program links no window toolkit, so a terminal run starts like a small
+// tool; the window face is a program of its own (velmora-window) that this
+// one hands over to.
 
 #include <cstdlib>
 #include <string>
@@ -10,7 +13,7 @@
 #include "shell/command_line.h"
 #include "shell/program_files.h"
 #include "shell/terminal_run.h"
-#include "shell/window/desktop_run.h"
+#include "shell/window_face.h"
 
 namespace {
 
@@ -29,5 +32,5 @@ int main(int argc, char** argv) {
   const velmora::CommandLine commandLine = velmora::parseCommandLine(arguments);
   const velmora::ProgramFiles files = velmora::locateOwnProgramFiles(argc > 0 ? argv[0] : nullptr);
   if (commandLine.console || !haveDisplay()) return velmora::runInTerminal(commandLine, files);
-  return velmora::gui::runDesktop(argc, argv, commandLine, files);
+  return velmora::startWindowFace(files, argv);
 }

@@ -48,6 +48,11 @@ ProgramFiles locateOwnProgramFiles(const char* argv0) {
   std::error_code error;
   fs::path executable = fs::read_symlink("/proc/self/exe", error);
   if (error) executable = fs::absolute(argv0 ? argv0 : "velmora", error);
+  return locateProgramFilesOf(executable);
+}
+
+ProgramFiles locateProgramFilesOf(const fs::path& executable) {
+  std::error_code error;
   const char* configHome = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
   ProgramFiles files =

@@ -26,4 +26,7 @@ ProgramFiles locateProgramFiles(const std::filesystem::path& executable,
 // The same for this process (/proc/self/exe and the environment).
 ProgramFiles locateOwnProgramFiles(const char* argv0);
 
+// The same for another program path, with this process's environment.
+ProgramFiles locateProgramFilesOf(const std::filesystem::path& executable);
+
 }  // namespace velmora

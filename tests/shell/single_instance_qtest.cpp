@@ -25,11 +25,12 @@ using velmora::testing::ScratchFolder;
 
 namespace {
 
-// A copy of the program in its own folder, which is writable, so its
-// settings file would be written beside it.
+// A copy of the program (the launcher and its window program) in its own
+// folder, which is writable, so its settings file would be written beside it.
 std::string copyProgram(const ScratchFolder& folder, const std::string& name) {
   const std::string program = folder.folder(name) + "/velmora";
   fs::copy_file(VELMORA_BINARY, program);
+  fs::copy_file(VELMORA_WINDOW_BINARY, folder.folder(name) + "/velmora-window");
   return program;
 }
 

@@ -19,7 +19,8 @@ int runDesktop(int& argc, char** argv, const CommandLine& commandLine, const Pro
   QApplication::setFont(windowFont());
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("velmora"), workbookIcon()));
 
-  SingleInstanceGuard guard(QCoreApplication::applicationFilePath());
+  // Named after the launcher the user started, which both faces share.
+  SingleInstanceGuard guard(QString::fromStdString((files.programFolder / files.programName).string()));
   // Another copy has been brought to the front; this one ends without
   // showing anything or writing its settings.
   if (guard.activatePrevInstance()) return 0;
