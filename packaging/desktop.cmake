@@ -18,13 +18,6 @@ add_custom_command(OUTPUT ${VELMORA_HELP_STAMP}
 add_custom_target(velmora_help ALL DEPENDS ${VELMORA_HELP_STAMP})
 add_dependencies(velmora velmora_help)
 
-# The single-instance test starts copies of the real program.
-if(TARGET single_instance_qtest)
-  add_dependencies(single_instance_qtest velmora velmora-window)
-  target_compile_definitions(single_instance_qtest PRIVATE VELMORA_BINARY="$<TARGET_FILE:velmora>"
-                             VELMORA_WINDOW_BINARY="$<TARGET_FILE:velmora-window>")
-endif()
-
 install(TARGETS velmora velmora-inspect RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS velmora-window RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/velmora)
 install(DIRECTORY HELP/ DESTINATION ${CMAKE_INSTALL_DATADIR}/velmora/HELP)

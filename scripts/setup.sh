@@ -1,22 +1,26 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Velmora needs (only those missing) and builds it.
-# Usage: scripts/setup.sh [build-folder] [--tests]   (default: build)
-# --tests also installs what only the tests need (ssconvert for .xls fixtures).
+# Usage: scripts/setup.sh [build-folder] [--tests] [--sanitize]   (default: build)
+# Without --tests only the two programs (velmora, velmora-inspect) are built,
+# and a new build folder is configured without tests. --tests also installs
+# and builds what the tests, benchmarks and generators need. --sanitize
+# builds with ASan and UBSan (use a build folder of its own).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=build
 with_tests=0
+sanitize=OFF
 for argument in "$@"; do
   case "$argument" in
     --tests) with_tests=1 ;;
+    --sanitize) sanitize=ON ;;
     *) build_dir=$argument ;;
   esac
 done
 
-packages=(g++ cmake ninja-build pkg-config ccache libicu-dev googletest libgtest-dev libgmock-dev
-          libbenchmark-dev libzip-dev libexpat1-dev libxlsxwriter-dev
+packages=(g++ cmake ninja-build pkg-config ccache libicu-dev libzip-dev libexpat1-dev
           qt6-base-dev qt6-base-dev-tools libgl-dev fonts-ipafont-gothic fonts-ipafont-mincho)
-((with_tests)) && packages+=(gnumeric)
+((with_tests)) && packages+=(googletest libgtest-dev libgmock-dev libxlsxwriter-dev gnumeric)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -28,5 +32,15 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B "$build_dir" -G Ninja -DVELMORA_WERROR=ON
-cmake --build "$build_dir" -j "$(nproc)"
+options=(-DVELMORA_WERROR=ON -DVELMORA_SANITIZE=$sanitize)
+if ((with_tests)); then
+  options+=(-DBUILD_TESTING=ON)
+elif [ ! -f "$build_dir/CMakeCache.txt" ]; then
+  options+=(-DBUILD_TESTING=OFF)  # a folder that already has the tests keeps them
+fi
+cmake -S . -B "$build_dir" -G Ninja "${options[@]}"
+if ((with_tests)); then
+  cmake --build "$build_dir" -j "$(nproc)"
+else
+  cmake --build "$build_dir" -j "$(nproc)" --target velmora velmora-inspect
+fi

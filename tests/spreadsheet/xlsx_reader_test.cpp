@@ -695,7 +695,7 @@ TEST(XlsxCellReferences, ParseAndRejectLimits) {
 // ---- Inputs the fuzzer once broke ---------------------------------------------
 
 TEST(FuzzRegressions, ReplayWithoutCrashing) {
-  const std::filesystem::path folder = std::filesystem::path(__FILE__).parent_path() / "fuzz_regressions";
+  const std::filesystem::path folder = std::filesystem::path(VELMORA_TESTS_DIR) / "spreadsheet/fuzz_regressions";
   ASSERT_TRUE(std::filesystem::is_directory(folder));
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().filename() == "README.md") continue;
