@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and prints, for 200,000 and 2,000,000 cells, the XML
 # floor, the read figures and the conversion figures (plain and CSS); for
-# 200,000 cells also the read figures of the same workbook saved as .xls by
-# ssconvert (Gnumeric). An .xls sheet holds at most 65,536 rows, too few for
-# the larger workbook.
+# 200,000 cells also the read figures of the same workbook saved as .xls, as
+# .ods and as .csv by ssconvert (Gnumeric). An .xls sheet holds at most 65,536
+# rows, too few for the larger workbook.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh build --tests  # ssconvert makes the .xls workbook
@@ -20,6 +20,14 @@ for cells in 200000 2000000; do
     [ -f "$legacy" ] || ssconvert --export-type=Gnumeric_Excel:excel_biff8 "$book" "$legacy" > /dev/null 2>&1
     echo "-- as .xls ($(du -h "$legacy" | cut -f1))"
     build/read_bench "$legacy"
+    ods="$out/bench-$cells.ods"
+    [ -f "$ods" ] || ssconvert --export-type=Gnumeric_OpenCalc:odf "$book" "$ods" > /dev/null 2>&1
+    echo "-- as .ods ($(du -h "$ods" | cut -f1))"
+    build/read_bench "$ods"
+    csv="$out/bench-$cells.csv"
+    [ -f "$csv" ] || ssconvert --export-type=Gnumeric_stf:stf_csv "$book" "$csv" > /dev/null 2>&1
+    echo "-- as .csv ($(du -h "$csv" | cut -f1))"
+    build/read_bench "$csv"
   fi
   build/convert_bench "$book" "$out/page-$cells.htm"
   build/convert_bench "$book" "$out/page-$cells-css.htm" --css

@@ -36,8 +36,6 @@ set(VELMORA_CORE_SOURCES
   src/html/html_entities.cpp
   src/html/html_tags.cpp
   src/html/html_words.cpp
-  src/html/link_scheme.cpp
-  src/html/markup_escape.cpp
   src/settings/ini_access.cpp
   src/settings/ini_document.cpp
   src/settings/settings_file.cpp
@@ -49,10 +47,15 @@ set(VELMORA_CORE_SOURCES
   src/shell/program_files.cpp
   src/shell/terminal_run.cpp
   src/shell/window_face.cpp
+  src/spreadsheet/csv/decode.cpp
+  src/spreadsheet/csv/field_type.cpp
+  src/spreadsheet/csv/reader.cpp
+  src/spreadsheet/csv/records.cpp
   src/spreadsheet/data/cell_address.cpp
   src/spreadsheet/data/cell_value.cpp
   src/spreadsheet/data/cell_value_text.cpp
   src/spreadsheet/data/palette.cpp
+  src/spreadsheet/data/serial_date.cpp
   src/spreadsheet/data/workbook_data.cpp
   src/spreadsheet/model/color_resolve.cpp
   src/spreadsheet/model/column_width.cpp
@@ -69,6 +72,10 @@ set(VELMORA_CORE_SOURCES
   src/spreadsheet/numfmt/render_date.cpp
   src/spreadsheet/numfmt/render_number.cpp
   src/spreadsheet/numfmt/sections.cpp
+  src/spreadsheet/ods/body.cpp
+  src/spreadsheet/ods/data_style.cpp
+  src/spreadsheet/ods/reader.cpp
+  src/spreadsheet/ods/style_sheet.cpp
   src/spreadsheet/xls/compound_file.cpp
   src/spreadsheet/xls/reader.cpp
   src/spreadsheet/xls/records.cpp

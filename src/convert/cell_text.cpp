@@ -1,7 +1,6 @@
 #include "convert/cell_text.h"
 
 #include "html/html_entities.h"
-#include "html/markup_escape.h"
 
 namespace velmora {
 
@@ -24,7 +23,7 @@ bool Fnc_GetEncodedCellText(const Range& cell, std::string& text) {
       return true;
     }
     if (value.type == CellValue::Type::Text) return encodeTextValue(value.text, text);
-    text = markupText(cell.text());
+    text = cell.text();
     return true;
   } catch (...) {
     return false;

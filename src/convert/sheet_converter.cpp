@@ -17,8 +17,6 @@
 #include "fs/file_system_object.h"
 #include "fs/text_stream.h"
 #include "html/html_tags.h"
-#include "html/link_scheme.h"
-#include "html/markup_escape.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/worksheet.h"
 #include "text/value_text.h"
@@ -91,15 +89,7 @@ class SheetConverter {
   std::string positionedLine(std::int16_t position, const FontDescriptor& font, const std::string& text);
 
   // ---- rows ----
-  // The range rows one block of a table shows (the repeated heading rows,
-  // or the table's own rows); merged areas are cut to them.
-  struct RowBlock {
-    std::int32_t first, last;
-  };
-  RowBlock dataRows(const TablePart& part) const;
-  RowBlock repeatedRows() const;
-  bool mergeSpan(const Range& cell, CellTagAttr& attr, RowBlock block) const;
-  void writeRow(TextStream& out, std::int32_t row, bool repeated, RowBlock block);
+  void writeRow(TextStream& out, std::int32_t row, bool repeated);
   void writeNumberRow(TextStream& out);
   void writeCell(std::string& rowText, bool heading, const CellTagAttr& attr, const FontTagAttr* font,
                  const std::string& text);
@@ -247,11 +237,15 @@ void SheetConverter::writeTable(std::size_t tableIndex, const std::string& file)
 
   if (topNumberRowOn(s_)) writeNumberRow(out);
   if (!firstTable_ && plan_.repeatHeadings) {
-    const RowBlock block = repeatedRows();
-    for (std::int32_t row = block.first; row <= block.last; ++row) writeRow(out, row, true, block);
+    for (std::int32_t row = 1; row <= plan_.repeatRowCount; ++row) {
+      if (row == 1 && topNumberRowOverwrites(s_)) continue;
+      writeRow(out, row, true);
+    }
   }
-  const RowBlock block = dataRows(part);
-  for (std::int32_t row = block.first; row <= block.last; ++row) writeRow(out, row, false, block);
+  for (std::int32_t row = part.firstRow; row <= part.lastRow; ++row) {
+    if (row == 1 && part.firstRow == 1 && topNumberRowOverwrites(s_)) continue;
+    writeRow(out, row, false);
+  }
   if (bottomNumberRowOn(s_)) writeNumberRow(out);
 
   line(std::string(kCrLf) + "</" + w_.table + ">");
@@ -286,11 +280,7 @@ std::string SheetConverter::titleFromSource(int source, const std::string& given
   }
 }
 
-// The title element holds text only: a line break in it is kept as a
-// character reference.
-std::string SheetConverter::pageTitle() {
-  return replaceLineBreaks(titleFromSource(s_.Page_Title, s_.Page_TitleName), "&#10;");
-}
+std::string SheetConverter::pageTitle() { return titleFromSource(s_.Page_Title, s_.Page_TitleName); }
 
 std::string SheetConverter::titleText() {
   const std::string text = titleFromSource(s_.I_Table_Title, s_.S_Table_TitleTxt);
@@ -306,7 +296,7 @@ std::string SheetConverter::titleText() {
       spaced += text[i];
     }
   }
-  return replaceLineBreaks(spaced, "<" + w_.br + ">");
+  return spaced;
 }
 
 std::string SheetConverter::positionedLine(std::int16_t position, const FontDescriptor& font,
@@ -340,16 +330,7 @@ void SheetConverter::writeDateLine(TextStream& out, bool above) {
   const std::string& format =
       s_.S_Table_DateFormat == "(フォーマット指定)" ? s_.S_Table_DateFormatTxt : s_.S_Table_DateFormat;
   std::string text = formatDateLine(format, env_.clock());
-  if (above) {
-    text = Fnc_EscapeText(text);
-  } else {
-    // Below the table the line keeps its blanks and entities as typed, but
-    // the format text is still no markup.
-    std::string shown;
-    for (const char c : text) shown += c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
-    text = std::move(shown);
-  }
-  text = replaceLineBreaks(text, "<" + w_.br + ">");
+  if (above) text = Fnc_EscapeText(text);
   require(out.writeLine(positionedLine(s_.I_Table_DateAlign, s_.O_Table_DateFont, text)), "write failed");
 }
 
@@ -433,22 +414,7 @@ void SheetConverter::finishRow(TextStream& out, std::string& rowText, bool numbe
 // a later table: those take no band colours, every background comes from
 // the cell's heading format or fill, and the number cell shows the title
 // without moving the counter.
-// A top number row that overwrites the first row leaves that row out.
-SheetConverter::RowBlock SheetConverter::dataRows(const TablePart& part) const {
-  return {part.firstRow == 1 && topNumberRowOverwrites(s_) ? 2 : part.firstRow, part.lastRow};
-}
-
-SheetConverter::RowBlock SheetConverter::repeatedRows() const {
-  return {topNumberRowOverwrites(s_) ? 2 : 1, plan_.repeatRowCount};
-}
-
-bool SheetConverter::mergeSpan(const Range& cell, CellTagAttr& attr, RowBlock block) const {
-  const auto top = static_cast<std::int64_t>(range_->rect().firstRow) - 1;
-  return Fnc_GetMergeSpan(cell, attr, static_cast<std::uint32_t>(top + block.first),
-                          static_cast<std::uint32_t>(top + block.last));
-}
-
-void SheetConverter::writeRow(TextStream& out, std::int32_t row, bool repeated, RowBlock block) {
+void SheetConverter::writeRow(TextStream& out, std::int32_t row, bool repeated) {
   std::string rowText = indent_ + "<" + w_.tr + ">" + std::string(kCrLf);
   if (!repeated) bands_.startRow();
   std::uint32_t shift = 0;
@@ -486,7 +452,7 @@ void SheetConverter::writeRow(TextStream& out, std::int32_t row, bool repeated, 
     }
 
     const Range cell = range_->cells(static_cast<std::uint32_t>(row), c - shift);
-    if (mergeSpan(cell, attr, block)) continue;
+    if (Fnc_GetMergeSpan(cell, attr)) continue;
     std::string text;
     require(Fnc_GetCellText(s_, w_, cell, text), "the cell's text cannot be read");
     Fnc_GetCellAlign(w_, cell, attr);
@@ -498,8 +464,6 @@ void SheetConverter::writeRow(TextStream& out, std::int32_t row, bool repeated, 
       AnchorTagAttr anchor;
       anchor.name = link.name;
       anchor.href = link.address + "#" + link.subAddress;
-      // A link that would run code when clicked is left out: the cell shows its text.
-      if (isScriptLink(anchor.href)) continue;
       text = Fnc_AnchorTag(w_, anchor, text, w_.a);
     }
     FontTagAttr font;
@@ -567,57 +531,32 @@ void SheetConverter::collectFonts() {
   };
   if (topNumberRowOn(s_)) numberRowFonts();
 
-  // The font a cell is written with; covered cells are not written.
-  const auto cellFontOf = [&](std::int32_t row, std::uint32_t column, bool heading, HeadingFormat format,
-                              RowBlock block) {
-    const Range cell = range_->cells(static_cast<std::uint32_t>(row), column);
-    CellTagAttr spans;
-    if (mergeSpan(cell, spans, block)) return;
-    // Read the font as the writer will: a cell whose characters differ gets one font first.
-    if (!heading && !s_.B_Table_DCellFont && !Fnc_CheckCellFont(cell)) cell.setValue(cell.value());
-    cellFont(cell, heading, format, font);
-    fonts_.add(font);
-  };
-
-  for (const TablePart& part : plan_.tables) {
-    const RowBlock block = dataRows(part);
-    for (std::int32_t row = block.first; row <= block.last; ++row) {
-      std::uint32_t shift = 0;
-      for (std::uint32_t c = 1; c <= tableColumns_; ++c) {
-        ui_.showProgress("[" + sheetName_ + "] CSS用フォントの確認中(" + std::to_string(row) + "/" +
-                         std::to_string(rangeRows_) + "-" + std::to_string(c) + "/" +
-                         std::to_string(tableColumns_) + ")...");
-        bool heading = false;
-        HeadingFormat format = HeadingFormat::MRow;
-        Fnc_IsHeadingCell(s_, heading, format, row, static_cast<std::int32_t>(c));
-        checkCancel();
-        if (numberColumn_ != 0 && c == numberColumn_) {
-          if (insertNumberColumn_) shift = 1;
-          if (heading ? Fnc_FontToAttr(headingFont(format), font)
-                      : s_.B_Table_AutoNoFont && Fnc_FontToAttr(s_.O_Table_AutoNoFont, font))
-            fonts_.add(font);
-          continue;
-        }
-        cellFontOf(row, c - shift, heading, format, block);
+  const std::int32_t lastRow = plan_.tables.back().lastRow;
+  for (std::int32_t row = 1; row <= lastRow; ++row) {
+    if (row == 1 && topNumberRowOverwrites(s_)) continue;
+    std::uint32_t shift = 0;
+    for (std::uint32_t c = 1; c <= tableColumns_; ++c) {
+      ui_.showProgress("[" + sheetName_ + "] CSS用フォントの確認中(" + std::to_string(row) + "/" +
+                       std::to_string(rangeRows_) + "-" + std::to_string(c) + "/" +
+                       std::to_string(tableColumns_) + ")...");
+      bool heading = false;
+      HeadingFormat format = HeadingFormat::MRow;
+      Fnc_IsHeadingCell(s_, heading, format, row, static_cast<std::int32_t>(c));
+      checkCancel();
+      if (numberColumn_ != 0 && c == numberColumn_) {
+        if (insertNumberColumn_) shift = 1;
+        if (heading ? Fnc_FontToAttr(headingFont(format), font)
+                    : s_.B_Table_AutoNoFont && Fnc_FontToAttr(s_.O_Table_AutoNoFont, font))
+          fonts_.add(font);
+        continue;
       }
-    }
-  }
-  // The repeated heading rows are the same cells with the same fonts, except
-  // where a merged area cut at their last row leaves a cell of its own.
-  if (plan_.repeatHeadings && plan_.tables.size() > 1) {
-    const RowBlock block = repeatedRows();
-    for (std::int32_t row = block.first; row <= block.last; ++row) {
-      std::uint32_t shift = 0;
-      for (std::uint32_t c = 1; c <= tableColumns_; ++c) {
-        if (numberColumn_ != 0 && c == numberColumn_) {
-          if (insertNumberColumn_) shift = 1;
-          continue;
-        }
-        bool heading = false;
-        HeadingFormat format = HeadingFormat::MRow;
-        Fnc_IsHeadingCell(s_, heading, format, row, static_cast<std::int32_t>(c));
-        cellFontOf(row, c - shift, heading, format, block);
-      }
+      const Range cell = range_->cells(static_cast<std::uint32_t>(row), c - shift);
+      CellTagAttr spans;
+      if (Fnc_GetMergeSpan(cell, spans)) continue;
+      // Read the font as the writer will: a cell whose characters differ gets one font first.
+      if (!heading && !s_.B_Table_DCellFont && !Fnc_CheckCellFont(cell)) cell.setValue(cell.value());
+      cellFont(cell, heading, format, font);
+      fonts_.add(font);
     }
   }
   if (bottomNumberRowOn(s_)) numberRowFonts();

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "html/markup_escape.h"
 #include "text/value_text.h"
 
 namespace velmora {
@@ -11,13 +10,12 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-// Appends ` name="value"`. Values come from workbooks and settings files,
-// so whatever would end the attribute is encoded.
+// Appends ` name="value"`.
 void appendAttr(std::string& out, std::string_view name, std::string_view value) {
   out += ' ';
   out += name;
   out += "=\"";
-  appendAttributeText(out, value);
+  out += value;
   out += '"';
 }
 

@@ -309,6 +309,25 @@ TEST_F(XlsRecords, SheetLayoutOutOfOrderCellsAndEmbeddedCharts) {
   EXPECT_EQ(sheet->hyperlinks[2].address, "../up.xls");
 }
 
+// Records other readers open: a FORMAT string one byte short keeps what it
+// holds, and formulas of the older record type keep their cached values.
+TEST_F(XlsRecords, ShortFormatStringsAndOlderFormulaRecords) {
+  std::string shortFormat = Bytes().u16(164).string16("0.00_");
+  shortFormat.pop_back();  // the last character's byte is missing
+  const std::string globals = baseStyles() + biffRecord(0x041E, shortFormat) + xf(0, 164);
+  const auto formula = [](unsigned type, unsigned row, double value) {
+    // The older type has no reserved field after the options.
+    const std::string tail = type == 0x0006 ? Bytes().u16(0).u32(0).u16(0).str() : Bytes().u16(0).u16(0).str();
+    return biffRecord(type, Bytes().u16(row).u16(0).u16(16).f64(value).raw(tail));
+  };
+  auto workbook =
+      book(biffWorkbook(globals, {{"S", formula(0x0006, 0, 1.25) + formula(0x0406, 1, 2.5)}}));
+  Worksheet& sheet = workbook->sheet("S");
+  EXPECT_EQ(sheet.range("A1").text(), "1.25");
+  EXPECT_EQ(sheet.range("A2").value(), CellValue::ofNumber(2.5));
+  EXPECT_EQ(sheet.range("A2").text(), "2.50");
+}
+
 TEST_F(XlsRecords, StylesFontsFormatsAndPalette) {
   const std::uint32_t borders = 1 | 6 << 4 | 2 << 8 | 13 << 12;
   const std::string globals =

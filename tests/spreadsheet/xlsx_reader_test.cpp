@@ -3,8 +3,10 @@
 
 #include <filesystem>
 
+#include "spreadsheet/csv/reader.h"
 #include "spreadsheet/data/workbook_data.h"
 #include "spreadsheet/model/open_workbook.h"
+#include "spreadsheet/ods/reader.h"
 #include "spreadsheet/xls/reader.h"
 #include "spreadsheet/xlsx/package.h"
 #include "spreadsheet/xlsx/reader.h"
@@ -525,6 +527,78 @@ TEST_F(XlsxReaderTest, ProbeStopsAtTheFirstDecidingCell) {
 
 // ---- Damaged, hostile and foreign input ------------------------------------
 
+// What other readers open stays readable: controls and embedded objects
+// whose anchors use drawing elements named like sheet elements, an empty
+// shared-string index, an inline string with a stray value, a sheet entry
+// without a part beside real sheets.
+TEST_F(XlsxReaderTest, LenientWhereOtherReadersAre) {
+  const std::string anchor =
+      "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+      "<mc:Choice Requires=\"x14\"><oleObject progId=\"Package\" shapeId=\"1025\" r:id=\"rId9\"><objectPr>"
+      "<anchor moveWithCells=\"1\"><from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>2</xdr:row>"
+      "<xdr:rowOff>0</xdr:rowOff></from><to><xdr:col>3</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>5</xdr:row>"
+      "<xdr:rowOff>0</xdr:rowOff></to></anchor></objectPr></oleObject></mc:Choice>"
+      "<mc:Fallback><oleObject progId=\"Package\" shapeId=\"1025\" r:id=\"rId9\"/></mc:Fallback>"
+      "</mc:AlternateContent>";
+  const std::string xdr = " xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\"";
+  std::string sheet = testing::worksheet(
+      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v/></c><c r=\"B1\" t=\"s\"><v>0</v></c>"
+      "<c r=\"C1\" t=\"inlineStr\"><v>1.</v><is><t>1.</t></is></c><c r=\"D1\" t=\"inlineStr\"><v>only</v></c></row>",
+      "<oleObjects>" + anchor + "</oleObjects><controls>" + anchor + "</controls>",
+      "<cols><col min=\"1\" max=\"1\" width=\"20\" customWidth=\"1\"/></cols>");
+  sheet.insert(sheet.find(" xmlns:r="), xdr);
+  Parts parts = testing::workbookParts({{1, {"Data", sheet}}, {3, {"After", testing::worksheet("")}}});
+  // A macro module listed as a sheet, with no part behind it, between the two.
+  std::string& workbook = parts["xl/workbook.xml"];
+  workbook.insert(workbook.find("<sheet name=\"After\""), "<sheet name=\"Module1\" sheetId=\"2\" r:id=\"rId2\"/>");
+  workbook.insert(workbook.find("</workbook>"),
+                  "<definedNames><definedName name=\"_xlnm.Print_Area\" localSheetId=\"2\">After!$A$1</definedName>"
+                  "</definedNames>");
+  testing::addWorkbookPart(parts, "rIdS", "sharedStrings", "xl/sharedStrings.xml",
+                           std::string("<sst xmlns=\"") + testing::kMainNs + "\"><si><t>zero</t></si></sst>");
+  reader_ = open(parts);
+  const WorkbookInfo& info = reader_->info();
+  ASSERT_EQ(info.sheets.size(), 2u);
+  EXPECT_EQ(info.sheets[1].name, "After");
+  ASSERT_EQ(info.names.size(), 1u);
+  EXPECT_EQ(info.names[0].sheetIndex, 1u);  // still the sheet "After"
+
+  auto data = reader_->readSheet(0);
+  const CellRecord* a1 = cellAt(*data, 1, 1);
+  EXPECT_TRUE(a1 == nullptr || a1->type == CellType::Blank);
+  EXPECT_EQ(textOf(*reader_, *data, *cellAt(*data, 1, 2)), "zero");
+  EXPECT_EQ(textOf(*reader_, *data, *cellAt(*data, 1, 3)), "1.");
+  EXPECT_EQ(textOf(*reader_, *data, *cellAt(*data, 1, 4)), "only");
+  ASSERT_EQ(data->columns.size(), 1u);
+  EXPECT_EQ(data->columns[0].first, 1u);
+  EXPECT_EQ(data->columns[0].last, 1u);
+  EXPECT_DOUBLE_EQ(data->columns[0].width, 20);
+}
+
+// Templates and macro-enabled workbooks and templates are the same package
+// with other content types (and a macro part that is never read).
+TEST_F(XlsxReaderTest, TemplatesAndMacroWorkbooksReadAsWorkbooks) {
+  const std::pair<const char*, const char*> kinds[] = {
+      {"book.xltx", "application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml"},
+      {"book.xltm", "application/vnd.ms-excel.template.macroEnabled.main+xml"},
+      {"book.xlsm", "application/vnd.ms-excel.sheet.macroEnabled.main+xml"},
+  };
+  for (const auto& [name, type] : kinds) {
+    SCOPED_TRACE(name);
+    Parts parts = testing::oneSheet("<row r=\"1\"><c r=\"A1\"><v>42</v></c></row>");
+    parts["[Content_Types].xml"] =
+        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+                    "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                    "<Override PartName=\"/xl/workbook.xml\" ContentType=\"") + type + "\"/></Types>";
+    parts["xl/vbaProject.bin"] = std::string("\xD0\xCF\x11\xE0 not a project", 18);
+    auto reader = open(parts, name);
+    auto data = reader->readSheet(0);
+    const CellRecord* a1 = cellAt(*data, 1, 1);
+    ASSERT_NE(a1, nullptr);
+    EXPECT_EQ(a1->number, 42);
+  }
+}
+
 TEST_F(XlsxReaderTest, MalformedInputIsAReadError) {
   const std::string good = testing::worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
   struct Case {
@@ -705,8 +779,15 @@ TEST(FuzzRegressions, ReplayWithoutCrashing) {
       // .xls files, or bare .xls workbook streams (.biff).
       std::string bytes = testing::readBytes(entry.path().string());
       const std::string extension = entry.path().extension().string();
+      CsvOptions csv;
+      if (extension == ".csv" && !bytes.empty()) {
+        csv.separator = (bytes[0] & 1) != 0 ? '\t' : ',';
+        bytes.erase(0, 1);
+      }
       auto reader = extension == ".xls"    ? openXlsBuffer(std::move(bytes))
                     : extension == ".biff" ? openXlsWorkbookStream(std::move(bytes))
+                    : extension == ".ods"  ? openOdsBuffer(std::move(bytes))
+                    : extension == ".csv"  ? openCsvBuffer(std::move(bytes), csv)
                                            : openXlsxBuffer(std::move(bytes));
       reader->sharedStrings();
       for (std::size_t i = 0; i < reader->info().sheets.size(); ++i) {

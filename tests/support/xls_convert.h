@@ -1,6 +1,7 @@
 #pragma once
-// Saves a workbook as a legacy .xls (BIFF8) with ssconvert from Gnumeric, so
-// the tests that write .xlsx fixtures can run the same workbooks as .xls.
+// Saves a workbook in another format with ssconvert from Gnumeric, so the
+// tests that write .xlsx fixtures can run the same workbooks as legacy .xls
+// (BIFF8) or as OpenDocument spreadsheets.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -16,7 +17,7 @@ extern char** environ;
 
 namespace velmora::testing {
 
-inline void saveAsXls(const std::string& from, const std::string& to) {
+inline void saveWithSsconvert(const std::string& from, const std::string& to, const std::string& exporter) {
   // The child's own temporary files stay out of a test's TMPDIR.
   std::vector<std::string> variables;
   for (char** variable = environ; *variable != nullptr; ++variable)
@@ -25,7 +26,7 @@ inline void saveAsXls(const std::string& from, const std::string& to) {
   for (std::string& variable : variables) environment.push_back(variable.data());
   environment.push_back(nullptr);
 
-  std::string program = "ssconvert", type = "--export-type=Gnumeric_Excel:excel_biff8", input = from,
+  std::string program = "ssconvert", type = "--export-type=" + exporter, input = from,
               output = to;
   char* arguments[] = {program.data(), type.data(), input.data(), output.data(), nullptr};
   posix_spawn_file_actions_t actions;
@@ -35,11 +36,19 @@ inline void saveAsXls(const std::string& from, const std::string& to) {
   pid_t child = 0;
   const int error = posix_spawnp(&child, "ssconvert", &actions, nullptr, arguments, environment.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) throw std::runtime_error("ssconvert (package gnumeric) is needed to make the .xls fixtures");
+  if (error != 0) throw std::runtime_error("ssconvert (package gnumeric) is needed to make the fixtures");
   int status = 0;
   waitpid(child, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !std::filesystem::exists(to))
-    throw std::runtime_error("ssconvert could not save " + from + " as .xls");
+    throw std::runtime_error("ssconvert could not save " + from + " as " + to);
+}
+
+inline void saveAsXls(const std::string& from, const std::string& to) {
+  saveWithSsconvert(from, to, "Gnumeric_Excel:excel_biff8");
+}
+
+inline void saveAsOds(const std::string& from, const std::string& to) {
+  saveWithSsconvert(from, to, "Gnumeric_OpenCalc:odf");
 }
 
 }  // namespace velmora::testing

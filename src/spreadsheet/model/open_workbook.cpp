@@ -3,8 +3,11 @@
 #include <cstring>
 #include <fstream>
 
+#include "spreadsheet/csv/reader.h"
+#include "spreadsheet/ods/reader.h"
 #include "spreadsheet/xls/compound_file.h"
 #include "spreadsheet/xls/reader.h"
+#include "spreadsheet/xlsx/package.h"
 #include "spreadsheet/xlsx/reader.h"
 
 namespace velmora {
@@ -16,13 +19,20 @@ std::unique_ptr<WorkbookReader> openWorkbookFile(const std::string& path) {
   in.read(magic, sizeof magic);
   in.close();
   // A zip starts with a local file header, or with the end record when it is empty.
-  if (std::memcmp(magic, "PK\x03\x04", 4) == 0 || std::memcmp(magic, "PK\x05\x06", 4) == 0)
+  if (std::memcmp(magic, "PK\x03\x04", 4) == 0 || std::memcmp(magic, "PK\x05\x06", 4) == 0) {
+    // OOXML workbooks and templates, or OpenDocument spreadsheets: the
+    // package's entries tell them apart.
+    auto package = XlsxPackage::openFile(path);
+    if (isOpenDocumentPackage(*package)) return openOdsFile(path);
     return openXlsxFile(path);
+  }
   if (CompoundFile::hasSignature(std::string_view(magic, sizeof magic))) return openXlsFile(path);
   // Excel 2.1 to 4.0 files are bare record streams starting with their
   // beginning-of-file record.
   if ((magic[0] == '\x09' && (magic[1] == '\x00' || magic[1] == '\x02' || magic[1] == '\x04')) && magic[3] == 0)
     throw WorkbookReadError("the workbook is in an Excel 4.0 or older format, which this program cannot read");
+  // Delimited text has no signature; the extension says what it is.
+  if (isDelimitedTextPath(path)) return openCsvFile(path);
   throw WorkbookReadError("not a workbook this program can read");
 }
 

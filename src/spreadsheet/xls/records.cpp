@@ -1,5 +1,7 @@
 #include "spreadsheet/xls/records.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "text/code_page.h"
@@ -189,6 +191,19 @@ std::string readCharacters(Fields& in, std::size_t count) {
 std::string readUnicodeString(Fields& in, int lengthBytes) {
   const std::size_t count = lengthBytes == 1 ? in.u8() : in.u16();
   return readCharacters(in, count);
+}
+
+std::string readTruncatedString(Fields& in, int lengthBytes) {
+  const std::size_t count = lengthBytes == 1 ? in.u8() : in.u16();
+  if (in.remaining() == 0) return {};
+  const bool twoBytes = (in.u8() & 0x01) != 0;
+  const std::size_t available = in.remaining() / (twoBytes ? 2 : 1);
+  const std::size_t kept = std::min(count, available);
+  const std::string_view chars = in.bytes(kept * (twoBytes ? 2 : 1));
+  if (twoBytes) return utf16ToUtf8(chars, kept);
+  std::string out;
+  for (const char c : chars) appendUtf8(out, static_cast<unsigned char>(c));
+  return out;
 }
 
 std::string utf16ToUtf8(std::string_view bytes, std::size_t count) {

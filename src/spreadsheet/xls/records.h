@@ -21,7 +21,9 @@ inline constexpr std::uint16_t Formula = 0x0006, Eof = 0x000A, Date1904 = 0x0022
                                MulRk = 0x00BD, MulBlank = 0x00BE, RString = 0x00D6, MergedCells = 0x00E5,
                                MsoDrawing = 0x00EC, Sst = 0x00FC, LabelSst = 0x00FD, Format = 0x041E,
                                Xf = 0x00E0, Hlink = 0x01B8, Blank = 0x0201, Number = 0x0203, Label = 0x0204,
-                               BoolErr = 0x0205, String = 0x0207, Row = 0x0208, Rk = 0x027E, Bof = 0x0809;
+                               BoolErr = 0x0205, String = 0x0207, Row = 0x0208, Rk = 0x027E, Bof = 0x0809,
+                               // The formula record of older versions, still written by some exporters.
+                               OldFormula = 0x0406;
 }
 
 inline constexpr std::uint16_t kBiff8 = 0x0600;
@@ -92,6 +94,9 @@ struct FontRun {
 };
 std::string readUnicodeString(ContinuedFields& in, int lengthBytes, std::vector<FontRun>* runs = nullptr);
 std::string readUnicodeString(Fields& in, int lengthBytes);
+// The same, keeping the characters there are when the record ends early (a
+// string some writers cut one byte short).
+std::string readTruncatedString(Fields& in, int lengthBytes);
 // The character array of a string whose length came earlier.
 std::string readCharacters(Fields& in, std::size_t count);
 

@@ -211,7 +211,7 @@ class SheetScanner {
         case record::MulRk: cells += r.data.size() / 6; break;
         case record::MulBlank: cells += r.data.size() / 2; break;
         case record::LabelSst: case record::Label: case record::RString: case record::Rk: case record::Number:
-        case record::BoolErr: case record::Formula: case record::Blank: ++cells; break;
+        case record::BoolErr: case record::Formula: case record::OldFormula: case record::Blank: ++cells; break;
         default: break;
       }
     }
@@ -429,6 +429,7 @@ class SheetScanner {
         break;
       }
       case record::Formula:
+      case record::OldFormula:
         formula(in);
         break;
       case record::String: {
@@ -503,8 +504,9 @@ class SheetScanner {
 
   void formula(Fields& in) {
     const std::uint16_t row = in.u16(), column = in.u16(), style = in.u16();
+    // Only the cached value is read; what follows it (options and the
+    // formula's tokens) differs between the record's two types.
     const std::string_view value = in.bytes(8);
-    in.skip(2 + 4 + 2);  // options, reserved, formula length
     CellRecord cell;
     cell.flags = CellRecord::kFormula;
     const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(value[i]); };

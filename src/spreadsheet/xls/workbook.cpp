@@ -223,7 +223,7 @@ XlsGlobals readXlsGlobals(std::string_view stream) {
       case record::Format: {
         NumberFormatCode code;
         code.id = in.u16();
-        code.code = xls::readUnicodeString(in, 2);
+        code.code = xls::readTruncatedString(in, 2);
         styles.numberFormats.push_back(std::move(code));
         break;
       }

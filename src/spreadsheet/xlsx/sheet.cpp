@@ -90,12 +90,13 @@ class DrawingHandler : public XmlHandler {
  public:
   std::uint32_t anchors = 0;
   void startElement(std::string_view name, const char**) override {
-    if (name == "Fallback") ++fallbackDepth_;
-    else if (fallbackDepth_ == 0 && (name == "twoCellAnchor" || name == "oneCellAnchor" || name == "absoluteAnchor"))
+    if (name == "mc:Fallback") ++fallbackDepth_;
+    else if (fallbackDepth_ == 0 &&
+             (name == "xdr:twoCellAnchor" || name == "xdr:oneCellAnchor" || name == "xdr:absoluteAnchor"))
       ++anchors;
   }
   void endElement(std::string_view name) override {
-    if (name == "Fallback" && fallbackDepth_ > 0) --fallbackDepth_;
+    if (name == "mc:Fallback" && fallbackDepth_ > 0) --fallbackDepth_;
   }
 
  private:
@@ -125,10 +126,10 @@ class SheetHandler : public XmlHandler {
   void startElement(std::string_view name, const char** attributes) override {
     if (inSheetData_) {
       if (name == "c") startCell(attributes);
-      else if (name == "v") { if (inCell_) { collect(); hasValue_ = true; } }
+      else if (name == "v") { if (inCell_) { collect(); hasValue_ = true; inValue_ = true; } }
       else if (name == "f") hasFormula_ = inCell_;
       else if (name == "row") startRow(attributes);
-      else if (name == "is") inInline_ = inCell_;
+      else if (name == "is") { inInline_ = inCell_; sawInline_ = inCell_; }
       else if (name == "rPh") ++phoneticDepth_;
       else if (name == "t") { if (inInline_ && phoneticDepth_ == 0) { collect(); hasValue_ = true; } }
       return;
@@ -153,7 +154,14 @@ class SheetHandler : public XmlHandler {
   void endElement(std::string_view name) override {
     if (!inSheetData_) return;
     if (name == "v") {
-      if (inCell_) { cellText_ += text(); stopCollecting(); }
+      // An inline string's text is in its <is>; a value element beside it
+      // is used only when there is no <is>.
+      if (inCell_ && inValue_) {
+        if (cellType_ == ValueType::Inline) strayValue_ = text();
+        else cellText_ += text();
+        stopCollecting();
+      }
+      inValue_ = false;
     } else if (name == "t") {
       if (inInline_ && phoneticDepth_ == 0) { cellText_ += text(); stopCollecting(); }
     } else if (name == "c") {
@@ -288,12 +296,16 @@ class SheetHandler : public XmlHandler {
     cellType_ = valueTypeOf(t);
     hasValue_ = false;
     hasFormula_ = false;
+    sawInline_ = false;
+    inValue_ = false;
     cellText_.clear();
+    strayValue_.clear();
   }
 
   void endCell() {
     inCell_ = false;
     inInline_ = false;
+    if (cellType_ == ValueType::Inline && !sawInline_) cellText_ = std::move(strayValue_);
     CellRecord cell;
     cell.column = cellColumn_;
     cell.style = cellStyle_;
@@ -308,6 +320,9 @@ class SheetHandler : public XmlHandler {
           }
           break;
         case ValueType::Shared: {
+          // An empty index leaves the cell without a value, as the
+          // spreadsheet opens it.
+          if (trimmed(cellText_).empty()) break;
           std::uint32_t index = 0;
           if (!parseUnsigned(cellText_, index)) malformed(source_.part, "a shared string index");
           cell.type = CellType::Text;
@@ -431,6 +446,9 @@ class SheetHandler : public XmlHandler {
   RowRecord row_;
   bool inCell_ = false;
   bool inInline_ = false;
+  bool sawInline_ = false;
+  bool inValue_ = false;
+  std::string strayValue_;
   int phoneticDepth_ = 0;
   std::uint32_t cellColumn_ = 0;
   std::uint32_t cellStyle_ = 0;

@@ -184,7 +184,7 @@ class ThemeHandler : public XmlHandler {
  public:
   explicit ThemeHandler(std::vector<std::uint32_t>& colors) : colors_(colors) {}
   void startElement(std::string_view name, const char** attributes) override {
-    if (name == "clrScheme") {
+    if (name == "a:clrScheme") {
       // Only the theme's own scheme; extra schemes follow it.
       inScheme_ = !seenScheme_;
       seenScheme_ = true;
@@ -198,21 +198,21 @@ class ThemeHandler : public XmlHandler {
     }
     if (current_ < 0) return;
     const char* value = nullptr;
-    if (name == "srgbClr") value = findAttribute(attributes, "val");
-    else if (name == "sysClr") value = findAttribute(attributes, "lastClr");
+    if (name == "a:srgbClr") value = findAttribute(attributes, "val");
+    else if (name == "a:sysClr") value = findAttribute(attributes, "lastClr");
     std::uint32_t rgb = 0;
     if (value != nullptr && parseHex(value, rgb)) colors_[static_cast<std::size_t>(current_)] = rgb & 0xFFFFFF;
   }
   void endElement(std::string_view name) override {
-    if (name == "clrScheme") inScheme_ = false;
+    if (name == "a:clrScheme") inScheme_ = false;
     else if (slotOf(name) >= 0) current_ = -1;
   }
 
  private:
   static int slotOf(std::string_view name) {
-    static constexpr std::string_view kNames[] = {"lt1", "dk1", "lt2", "dk2", "accent1", "accent2",
-                                                  "accent3", "accent4", "accent5", "accent6", "hlink",
-                                                  "folHlink"};
+    static constexpr std::string_view kNames[] = {"a:lt1",     "a:dk1",     "a:lt2",     "a:dk2",
+                                                  "a:accent1", "a:accent2", "a:accent3", "a:accent4",
+                                                  "a:accent5", "a:accent6", "a:hlink",   "a:folHlink"};
     for (std::size_t i = 0; i < std::size(kNames); ++i)
       if (kNames[i] == name) return static_cast<int>(i);
     return -1;

@@ -146,11 +146,18 @@ XlsxWorkbookParts readWorkbookParts(XlsxPackage& package) {
   std::unordered_map<std::string_view, const Relationship*> byId;
   byId.reserve(relationships.size());
   for (const Relationship& relationship : relationships) byId.emplace(relationship.id, &relationship);
+  // Positions of the listed sheets among those kept (-1: dropped).
+  std::vector<std::int64_t> keptAt;
   for (SheetEntry& entry : handler.sheets) {
     const auto found = byId.find(entry.relationshipId);
     const Relationship* relationship = found != byId.end() ? found->second : nullptr;
-    if (relationship == nullptr || relationship->external || !package.has(relationship->target))
-      throw WorkbookReadError("the workbook's sheet \"" + entry.name + "\" has no part");
+    if (relationship == nullptr || relationship->external || !package.has(relationship->target)) {
+      // An entry without a part (a macro module some producers list) is
+      // left out; the other sheets open as the spreadsheet opens them.
+      keptAt.push_back(-1);
+      continue;
+    }
+    keptAt.push_back(static_cast<std::int64_t>(parts.info.sheets.size()));
     SheetInfo sheet;
     sheet.name = std::move(entry.name);
     sheet.state = entry.state;
@@ -158,10 +165,16 @@ XlsxWorkbookParts readWorkbookParts(XlsxPackage& package) {
     sheet.part = relationship->target;
     parts.info.sheets.push_back(std::move(sheet));
   }
+  if (parts.info.sheets.empty() && !handler.sheets.empty())
+    throw WorkbookReadError("the workbook's sheet \"" + handler.sheets.front().name + "\" has no part");
   // A name local to a sheet that does not exist refers to nothing.
   for (std::size_t i = 0; i < handler.names.size(); ++i) {
     DefinedName& name = handler.names[i];
-    if (!handler.nameValid[i] || (name.sheetIndex && *name.sheetIndex >= parts.info.sheets.size())) continue;
+    if (!handler.nameValid[i]) continue;
+    if (name.sheetIndex) {
+      if (*name.sheetIndex >= keptAt.size() || keptAt[*name.sheetIndex] < 0) continue;
+      name.sheetIndex = static_cast<std::uint32_t>(keptAt[*name.sheetIndex]);
+    }
     parts.info.names.push_back(std::move(name));
   }
   parts.info.date1904 = handler.date1904;

@@ -16,13 +16,53 @@ struct ParseState {
   XmlHandler* handler;
   std::exception_ptr error;
   bool doctype = false;
+  std::string name;  // the last qualified element name
 };
 
-std::string_view localName(const char* name) {
-  std::string_view view(name);
-  const auto colon = view.find(':');
-  if (colon != std::string_view::npos) view.remove_prefix(colon + 1);
-  return view;
+struct KnownNamespace {
+  std::string_view uri;
+  std::string_view prefix;
+};
+
+// The home namespaces first: they are by far the most frequent.
+constexpr KnownNamespace kNamespaces[] = {
+    {"http://schemas.openxmlformats.org/spreadsheetml/2006/main", ""},
+    {"http://purl.oclc.org/ooxml/spreadsheetml/main", ""},
+    {"http://schemas.openxmlformats.org/package/2006/relationships", ""},
+    {"http://schemas.openxmlformats.org/package/2006/content-types", ""},
+    {"http://schemas.openxmlformats.org/officeDocument/2006/relationships", "r"},
+    {"http://purl.oclc.org/ooxml/officeDocument/relationships", "r"},
+    {"http://schemas.openxmlformats.org/markup-compatibility/2006", "mc"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing", "xdr"},
+    {"http://purl.oclc.org/ooxml/drawingml/spreadsheetDrawing", "xdr"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/main", "a"},
+    {"http://purl.oclc.org/ooxml/drawingml/main", "a"},
+    {"http://www.w3.org/XML/1998/namespace", "xml"},
+    {"urn:oasis:names:tc:opendocument:xmlns:office:1.0", "office"},
+    {"urn:oasis:names:tc:opendocument:xmlns:style:1.0", "style"},
+    {"urn:oasis:names:tc:opendocument:xmlns:text:1.0", "text"},
+    {"urn:oasis:names:tc:opendocument:xmlns:table:1.0", "table"},
+    {"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0", "number"},
+    {"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0", "fo"},
+    {"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0", "svg"},
+    {"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0", "draw"},
+    {"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0", "manifest"},
+    {"http://www.w3.org/1999/xlink", "xlink"},
+};
+
+// A name as expat reports it ("uri\x01local", or "local" without a
+// namespace) in the form handlers see.
+std::string_view canonicalName(const char* name, std::string& scratch) {
+  const std::string_view view(name);
+  const auto separator = view.rfind(kXmlNamespaceSeparator);
+  if (separator == std::string_view::npos) return view;
+  const std::string_view local = view.substr(separator + 1);
+  const std::string_view prefix = namespacePrefix(view.substr(0, separator));
+  if (prefix.empty()) return local;
+  scratch.assign(prefix);
+  scratch.push_back(':');
+  scratch.append(local);
+  return scratch;
 }
 
 struct ParserDeleter {
@@ -37,7 +77,7 @@ struct XmlTrampolines {
   static void XMLCALL start(void* data, const XML_Char* name, const XML_Char** attributes) {
     auto* state = static_cast<ParseState*>(data);
     try {
-      state->handler->startElement(localName(name), attributes);
+      state->handler->startElement(canonicalName(name, state->name), attributes);
     } catch (...) {
       state->error = std::current_exception();
       XML_StopParser(state->parser, XML_FALSE);
@@ -46,7 +86,7 @@ struct XmlTrampolines {
   static void XMLCALL end(void* data, const XML_Char* name) {
     auto* state = static_cast<ParseState*>(data);
     try {
-      state->handler->endElement(localName(name));
+      state->handler->endElement(canonicalName(name, state->name));
     } catch (...) {
       state->error = std::current_exception();
       XML_StopParser(state->parser, XML_FALSE);
@@ -75,6 +115,30 @@ struct XmlTrampolines {
   }
 };
 
+std::string_view namespacePrefix(std::string_view uri) {
+  for (const KnownNamespace& known : kNamespaces)
+    if (known.uri == uri) return known.prefix;
+  return "?";
+}
+
+const char* findQualifiedAttribute(const char** attributes, std::string_view qualifiedName) {
+  const auto colon = qualifiedName.find(':');
+  const std::string_view prefix = colon == std::string_view::npos ? "" : qualifiedName.substr(0, colon);
+  const std::string_view local = colon == std::string_view::npos ? qualifiedName : qualifiedName.substr(colon + 1);
+  for (const char** a = attributes; *a != nullptr; a += 2) {
+    const std::string_view name(*a);
+    const auto separator = name.rfind(kXmlNamespaceSeparator);
+    if (separator == std::string_view::npos) {
+      if (prefix.empty() && name == local) return a[1];
+      continue;
+    }
+    if (name.substr(separator + 1) != local) continue;
+    const std::string_view uriPrefix = namespacePrefix(name.substr(0, separator));
+    if (uriPrefix == prefix && !prefix.empty()) return a[1];
+  }
+  return nullptr;
+}
+
 void XmlHandler::stop() {
   stopped_ = true;
   XML_StopParser(static_cast<XML_Parser>(parser_), XML_FALSE);
@@ -82,9 +146,9 @@ void XmlHandler::stop() {
 
 bool XmlStream::parse(XlsxPackage& package, std::string_view partName, XmlHandler& handler) {
   auto stream = package.open(partName);
-  std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
+  std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreateNS(nullptr, kXmlNamespaceSeparator));
   if (!parser) throw std::bad_alloc();
-  ParseState state{parser.get(), &handler, nullptr};
+  ParseState state{parser.get(), &handler, nullptr, false, {}};
   handler.parser_ = parser.get();
   handler.stopped_ = false;
   handler.collecting_ = false;

@@ -10,8 +10,13 @@
 
 namespace velmora {
 
-// Receives the elements of a part. Names come without their namespace
-// prefix ("x:row" -> "row"): producers differ in the prefixes they use.
+// Element names reach handlers by namespace, not by the prefix a producer
+// chose: elements of the home namespaces (SpreadsheetML, package
+// relationships and content types) and elements without a namespace come
+// as their bare local name ("x:row" -> "row"); elements of other known
+// namespaces as the usual prefix and the local name ("xdr:col", "a:srgbClr",
+// "table:table-cell"), whatever prefix the file declared; elements of
+// unknown namespaces as "?:" and the local name, so they match nothing.
 class XmlHandler {
  public:
   virtual ~XmlHandler() = default;
@@ -43,16 +48,28 @@ class XmlStream {
   static bool parse(XlsxPackage& package, std::string_view partName, XmlHandler& handler);
 };
 
-// The value of the attribute with this local name, or nullptr.
+// Between the namespace and the local name of a namespaced attribute.
+inline constexpr char kXmlNamespaceSeparator = '\x01';
+
+// The value of the attribute with this local name, in any namespace, or nullptr.
 inline const char* findAttribute(const char** attributes, std::string_view localName) {
   for (const char** a = attributes; *a != nullptr; a += 2) {
     std::string_view name(*a);
-    const auto colon = name.rfind(':');
-    if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
+    const auto separator = name.rfind(kXmlNamespaceSeparator);
+    if (separator != std::string_view::npos) name.remove_prefix(separator + 1);
     if (name == localName) return a[1];
   }
   return nullptr;
 }
+
+// The value of an attribute by its qualified name with the usual prefix
+// ("table:style-name"), whatever prefix the file declared; an unprefixed
+// name matches attributes without a namespace. Or nullptr.
+const char* findQualifiedAttribute(const char** attributes, std::string_view qualifiedName);
+
+// The usual prefix of a known namespace ("" for the home namespaces), or
+// "?" for an unknown one.
+std::string_view namespacePrefix(std::string_view uri);
 
 // "1"/"true" and "0"/"false" as XML booleans; anything else gives the fallback.
 inline bool xmlBoolean(const char* value, bool fallback) {

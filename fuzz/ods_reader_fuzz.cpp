@@ -1,0 +1,96 @@
+// libFuzzer target for the OpenDocument spreadsheet reader. An input starting
+// with "PK" is a whole package; any other input is split at the first NUL
+// byte into content.xml and styles.xml of a package, so the fuzzer mutates
+// XML rather than deflate streams.
+
+#include <zip.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "spreadsheet/data/workbook_data.h"
+#include "spreadsheet/ods/reader.h"
+
+namespace {
+
+std::string packageOf(std::string_view input) {
+  const auto nul = input.find('\0');
+  const std::string_view content = input.substr(0, nul);
+  const std::string_view styles = nul == std::string_view::npos ? std::string_view() : input.substr(nul + 1);
+  const std::pair<const char*, std::string_view> parts[] = {
+      {"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+      {"content.xml", content},
+      {"styles.xml", styles},
+  };
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+  zip_source_keep(buffer);
+  zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+  for (const auto& [name, bytes] : parts) {
+    if (bytes.empty()) continue;
+    zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+    const zip_int64_t index = zip_file_add(archive, name, source, 0);
+    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+  }
+  zip_close(archive);
+  std::string out;
+  zip_stat_t stat;
+  if (zip_source_open(buffer) == 0) {
+    if (zip_source_stat(buffer, &stat) == 0) {
+      out.resize(stat.size);
+      zip_source_read(buffer, out.data(), out.size());
+    }
+    zip_source_close(buffer);
+  }
+  zip_source_free(buffer);
+  zip_error_fini(&error);
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string input(reinterpret_cast<const char*>(data), size);
+  if (input.rfind("PK", 0) != 0) input = packageOf(input);
+  try {
+    auto reader = velmora::openOdsBuffer(std::move(input));
+    const velmora::WorkbookInfo& info = reader->info();
+    const velmora::SharedStrings& strings = reader->sharedStrings();
+    const auto& styles = info.styles;
+    for (const velmora::CellFormat& format : styles.cellFormats)
+      if (format.fontId >= styles.fonts.size() || format.fillId >= styles.fills.size() ||
+          format.borderId >= styles.borders.size())
+        __builtin_trap();
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+      const std::string_view text = strings.at(i);
+      if (const auto* runs = strings.runs(i))
+        for (const velmora::TextRun& run : *runs)
+          if (run.start > text.size()) __builtin_trap();
+    }
+    for (std::size_t i = 0; i < info.sheets.size(); ++i) {
+      reader->probeSheet(i);
+      auto sheet = reader->readSheet(i);
+      std::uint32_t previousRow = 0;
+      for (const velmora::RowRecord& row : sheet->rows) {
+        if (std::size_t{row.firstCell} + row.cellCount > sheet->cells.size()) __builtin_trap();
+        if (row.row <= previousRow || row.row > velmora::kMaxRows) __builtin_trap();
+        previousRow = row.row;
+        std::uint32_t previousColumn = 0;
+        for (std::uint32_t c = row.firstCell; c < row.firstCell + row.cellCount; ++c) {
+          const velmora::CellRecord& cell = sheet->cells[c];
+          if (cell.column <= previousColumn || cell.column > velmora::kMaxColumns) __builtin_trap();
+          previousColumn = cell.column;
+          if (cell.style >= styles.cellFormats.size()) __builtin_trap();
+          if (cell.type == velmora::CellType::Text && cell.text >= strings.size()) __builtin_trap();
+        }
+      }
+      for (const velmora::CellRect& merge : sheet->merges)
+        if (merge.lastRow > velmora::kMaxRows || merge.lastColumn > velmora::kMaxColumns) __builtin_trap();
+    }
+  } catch (const velmora::WorkbookReadError&) {
+  }
+  return 0;
+}

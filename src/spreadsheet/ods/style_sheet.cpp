@@ -1,0 +1,383 @@
+#include "spreadsheet/ods/style_sheet.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "spreadsheet/data/palette.h"
+#include "spreadsheet/xlsx/xml_stream.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kMaxParentDepth = 16;
+
+std::optional<std::uint32_t> parseColor(const char* value) {
+  if (value == nullptr) return std::nullopt;
+  std::string_view text(value);
+  if (text.size() != 7 || text.front() != '#') return std::nullopt;
+  std::uint32_t rgb = 0;
+  const auto result = std::from_chars(text.data() + 1, text.data() + 7, rgb, 16);
+  if (result.ec != std::errc() || result.ptr != text.data() + 7) return std::nullopt;
+  return rgb;
+}
+
+std::string_view attribute(const char** attributes, std::string_view name) {
+  const char* value = findQualifiedAttribute(attributes, name);
+  return value == nullptr ? std::string_view() : std::string_view(value);
+}
+
+std::optional<BorderLine> parseBorder(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  double width = 0.75;
+  std::string_view style = "solid";
+  while (!text.empty()) {
+    const auto blank = text.find(' ');
+    const std::string_view token = text.substr(0, blank);
+    text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
+    if (token.empty() || token.front() == '#') continue;
+    if (const auto points = parseLengthPoints(token)) width = *points;
+    else style = token;
+  }
+  if (style == "none" || style == "hidden" || width <= 0) return BorderLine::None;
+  if (style == "double") return BorderLine::Double;
+  if (style == "dotted") return BorderLine::Dotted;
+  if (style == "dashed" || style == "dash-dot" || style == "dash-dot-dot") return BorderLine::Dashed;
+  if (width <= 1.1) return BorderLine::Thin;
+  if (width <= 2.3) return BorderLine::Medium;
+  return BorderLine::Thick;
+}
+
+std::string unquoted(std::string_view family) {
+  // A font family list: the first entry, without its quotes.
+  const auto comma = family.find(',');
+  if (comma != std::string_view::npos) family = family.substr(0, comma);
+  while (!family.empty() && (family.front() == ' ' || family.front() == '\'' || family.front() == '"'))
+    family.remove_prefix(1);
+  while (!family.empty() && (family.back() == ' ' || family.back() == '\'' || family.back() == '"'))
+    family.remove_suffix(1);
+  return std::string(family);
+}
+
+template <typename T>
+void inherit(std::optional<T>& into, const std::optional<T>& from) {
+  if (!into && from) into = from;
+}
+
+void inheritAll(OdsStyleProperties& into, const OdsStyleProperties& from) {
+  inherit(into.fontName, from.fontName);
+  inherit(into.fontSize, from.fontSize);
+  inherit(into.bold, from.bold);
+  inherit(into.italic, from.italic);
+  inherit(into.underline, from.underline);
+  inherit(into.strike, from.strike);
+  inherit(into.color, from.color);
+  inherit(into.background, from.background);
+  inherit(into.horizontal, from.horizontal);
+  inherit(into.vertical, from.vertical);
+  inherit(into.wrap, from.wrap);
+  inherit(into.alignFixed, from.alignFixed);
+  for (int i = 0; i < 4; ++i) inherit(into.borders[i], from.borders[i]);
+  inherit(into.dataStyle, from.dataStyle);
+  inherit(into.columnWidthPoints, from.columnWidthPoints);
+  inherit(into.tableDisplay, from.tableDisplay);
+}
+
+}  // namespace
+
+std::optional<double> parseLengthPoints(std::string_view text) {
+  double value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec != std::errc() || !std::isfinite(value) || value < 0) return std::nullopt;
+  const std::string_view unit(result.ptr, static_cast<std::size_t>(text.data() + text.size() - result.ptr));
+  if (unit == "pt") return value;
+  if (unit == "in") return value * 72;
+  if (unit == "cm") return value * 72 / 2.54;
+  if (unit == "mm") return value * 72 / 25.4;
+  if (unit == "pc") return value * 12;
+  if (unit == "px") return value * 0.75;
+  return std::nullopt;
+}
+
+bool OdsStyleSheet::start(std::string_view name, const char** attributes, bool automatic) {
+  if (dataStyles_.active()) {
+    dataStyles_.start(name, attributes);
+    return true;
+  }
+  if (dataStyles_.begin(name, attributes)) return true;
+  if (styleDepth_ > 0) {
+    ++styleDepth_;
+    if (current_ != nullptr) readProperties(name, attributes, current_->properties);
+    return true;
+  }
+  if (name == "style:font-face") {
+    const std::string face(attribute(attributes, "style:name"));
+    const std::string_view family = attribute(attributes, "svg:font-family");
+    if (!face.empty() && !family.empty()) fontFaces_[face] = unquoted(family);
+    return true;
+  }
+  if (name == "style:default-style") {
+    styleDepth_ = 1;
+    current_ = attribute(attributes, "style:family") == "table-cell" ? &defaultCell_ : &ignored_;
+    return true;
+  }
+  if (name == "style:style") {
+    styleDepth_ = 1;
+    const std::string styleName(attribute(attributes, "style:name"));
+    auto& table = automatic ? automatic_ : common_;
+    OdsStyle& style = table[styleName];
+    style = OdsStyle{};
+    style.family = attribute(attributes, "style:family");
+    style.parent = attribute(attributes, "style:parent-style-name");
+    if (const char* data = findQualifiedAttribute(attributes, "style:data-style-name"))
+      style.properties.dataStyle = data;
+    current_ = &style;
+    return true;
+  }
+  return false;
+}
+
+bool OdsStyleSheet::end(std::string_view name, std::string_view text) {
+  if (dataStyles_.active()) {
+    if (dataStyles_.end(name, text))
+      dataStyleCodes_[dataStyles_.styleName()] = DataStyle{dataStyles_.code(), dataStyles_.maps()};
+    return true;
+  }
+  if (styleDepth_ > 0) {
+    if (--styleDepth_ == 0) current_ = nullptr;
+    return true;
+  }
+  return name == "style:font-face";
+}
+
+void OdsStyleSheet::readProperties(std::string_view name, const char** attributes, OdsStyleProperties& into) {
+  if (name == "style:text-properties") {
+    std::string_view face = attribute(attributes, "style:font-name");
+    if (face.empty()) face = attribute(attributes, "style:font-name-asian");
+    if (!face.empty()) {
+      const auto found = fontFaces_.find(face);
+      into.fontName = found != fontFaces_.end() ? found->second : std::string(face);
+    } else if (const char* family = findQualifiedAttribute(attributes, "fo:font-family")) {
+      into.fontName = unquoted(family);
+    }
+    if (const auto size = parseLengthPoints(attribute(attributes, "fo:font-size")); size && *size > 0)
+      into.fontSize = *size;
+    if (const std::string_view weight = attribute(attributes, "fo:font-weight"); !weight.empty())
+      into.bold = weight == "bold" || weight == "600" || weight == "700" || weight == "800" || weight == "900";
+    if (const std::string_view style = attribute(attributes, "fo:font-style"); !style.empty())
+      into.italic = style == "italic" || style == "oblique";
+    if (const std::string_view underline = attribute(attributes, "style:text-underline-style"); !underline.empty()) {
+      if (underline == "none") into.underline = Underline::None;
+      else into.underline = attribute(attributes, "style:text-underline-type") == "double" ? Underline::Double
+                                                                                           : Underline::Single;
+    }
+    if (const std::string_view strike = attribute(attributes, "style:text-line-through-style"); !strike.empty())
+      into.strike = strike != "none";
+    if (const auto color = parseColor(findQualifiedAttribute(attributes, "fo:color"))) into.color = *color;
+  } else if (name == "style:table-cell-properties") {
+    if (const char* background = findQualifiedAttribute(attributes, "fo:background-color")) {
+      if (std::string_view(background) == "transparent") into.background = std::optional<std::uint32_t>();
+      else if (const auto color = parseColor(background)) into.background = std::optional<std::uint32_t>(*color);
+    }
+    if (const auto all = parseBorder(attribute(attributes, "fo:border")))
+      for (auto& border : into.borders) border = all;
+    static constexpr std::string_view kSides[] = {"fo:border-left", "fo:border-right", "fo:border-top",
+                                                  "fo:border-bottom"};
+    for (int i = 0; i < 4; ++i)
+      if (const auto side = parseBorder(attribute(attributes, kSides[i]))) into.borders[i] = side;
+    const std::string_view vertical = attribute(attributes, "style:vertical-align");
+    if (vertical == "top") into.vertical = VerticalAlign::Top;
+    else if (vertical == "middle") into.vertical = VerticalAlign::Center;
+    else if (vertical == "bottom" || vertical == "automatic") into.vertical = VerticalAlign::Bottom;
+    if (const std::string_view wrap = attribute(attributes, "fo:wrap-option"); !wrap.empty())
+      into.wrap = wrap == "wrap";
+    if (const std::string_view source = attribute(attributes, "style:text-align-source"); !source.empty())
+      into.alignFixed = source == "fix";
+    if (attribute(attributes, "style:repeat-content") == "true") into.horizontal = HorizontalAlign::Fill;
+  } else if (name == "style:paragraph-properties") {
+    const std::string_view align = attribute(attributes, "fo:text-align");
+    if (align == "start" || align == "left") into.horizontal = HorizontalAlign::Left;
+    else if (align == "center") into.horizontal = HorizontalAlign::Center;
+    else if (align == "end" || align == "right") into.horizontal = HorizontalAlign::Right;
+    else if (align == "justify") into.horizontal = HorizontalAlign::Justify;
+  } else if (name == "style:table-column-properties") {
+    if (const auto width = parseLengthPoints(attribute(attributes, "style:column-width")))
+      into.columnWidthPoints = *width;
+  } else if (name == "style:table-properties") {
+    if (const std::string_view display = attribute(attributes, "table:display"); !display.empty())
+      into.tableDisplay = display != "false";
+  }
+}
+
+const OdsStyle* OdsStyleSheet::find(std::string_view name, std::string_view family, bool preferAutomatic) const {
+  if (preferAutomatic) {
+    const auto found = automatic_.find(name);
+    if (found != automatic_.end() && found->second.family == family) return &found->second;
+  }
+  const auto found = common_.find(name);
+  if (found != common_.end() && found->second.family == family) return &found->second;
+  return nullptr;
+}
+
+OdsStyleProperties OdsStyleSheet::resolve(std::string_view name, std::string_view family) {
+  OdsStyleProperties properties;
+  const OdsStyle* style = find(name, family);
+  for (int depth = 0; style != nullptr && depth < kMaxParentDepth; ++depth) {
+    inheritAll(properties, style->properties);
+    if (style->parent.empty()) break;
+    // Parents are common styles.
+    style = find(style->parent, family, false);
+  }
+  if (family == "table-cell") {
+    if (const OdsStyle* named = find("Default", family, false)) inheritAll(properties, named->properties);
+    inheritAll(properties, defaultCell_.properties);
+  }
+  return properties;
+}
+
+FontStyle OdsStyleSheet::fontOf(const OdsStyleProperties& properties) const {
+  FontStyle font;
+  // The format's own defaults when no style names a font.
+  font.name = properties.fontName.value_or("Liberation Sans");
+  font.size = properties.fontSize.value_or(10);
+  font.bold = properties.bold.value_or(false);
+  font.italic = properties.italic.value_or(false);
+  font.underline = properties.underline.value_or(Underline::None);
+  font.strike = properties.strike.value_or(false);
+  if (properties.color) {
+    font.color.kind = StyleColor::Kind::Rgb;
+    font.color.rgb = *properties.color;
+  }
+  return font;
+}
+
+Styles& OdsStyleSheet::styles() {
+  if (!built_) {
+    built_ = true;
+    styles_.palette = standardPalette();
+    styles_.fonts.push_back(fontOf(resolve("Default", "table-cell")));
+    styles_.fills.emplace_back();
+    styles_.borders.emplace_back();
+    styles_.cellFormats.emplace_back();
+    cellFormat("");
+  }
+  return styles_;
+}
+
+const FontStyle& OdsStyleSheet::defaultFont() { return styles().fonts.front(); }
+
+std::uint32_t OdsStyleSheet::numberFormatId(const std::string& dataStyleName) {
+  const auto known = codes_.find(dataStyleName);
+  if (known != codes_.end()) return known->second;
+  std::uint32_t id = 0;
+  const auto found = dataStyleCodes_.find(dataStyleName);
+  if (found != dataStyleCodes_.end()) {
+    std::vector<std::string> mapped;
+    for (const auto& map : found->second.maps) {
+      const auto target = dataStyleCodes_.find(map.styleName);
+      mapped.push_back(target != dataStyleCodes_.end() ? target->second.code : std::string("General"));
+    }
+    const std::string code = combineSections(found->second.code, found->second.maps, mapped);
+    if (code != "General") {
+      id = nextFormatId_++;
+      styles_.numberFormats.push_back(NumberFormatCode{id, code});
+    }
+  }
+  codes_.emplace(dataStyleName, id);
+  return id;
+}
+
+std::uint32_t OdsStyleSheet::cellFormat(std::string_view styleName) {
+  styles();
+  const std::string key(styleName);
+  const auto known = formats_.find(key);
+  if (known != formats_.end()) return known->second;
+
+  const OdsStyleProperties properties = resolve(styleName.empty() ? "Default" : styleName, "table-cell");
+  CellFormat format;
+  const FontStyle font = fontOf(properties);
+  std::uint32_t fontId = 0;
+  while (fontId < styles_.fonts.size() && !(styles_.fonts[fontId] == font)) ++fontId;
+  if (fontId == styles_.fonts.size()) styles_.fonts.push_back(font);
+  format.fontId = fontId;
+  if (properties.background && *properties.background) {
+    FillStyle fill;
+    fill.pattern = "solid";
+    fill.foreground.kind = StyleColor::Kind::Rgb;
+    fill.foreground.rgb = **properties.background;
+    std::uint32_t fillId = 1;
+    while (fillId < styles_.fills.size() && !(styles_.fills[fillId].foreground == fill.foreground)) ++fillId;
+    if (fillId == styles_.fills.size()) styles_.fills.push_back(fill);
+    format.fillId = fillId;
+  }
+  BorderStyle border;
+  border.left = properties.borders[0].value_or(BorderLine::None);
+  border.right = properties.borders[1].value_or(BorderLine::None);
+  border.top = properties.borders[2].value_or(BorderLine::None);
+  border.bottom = properties.borders[3].value_or(BorderLine::None);
+  if (border.left != BorderLine::None || border.right != BorderLine::None || border.top != BorderLine::None ||
+      border.bottom != BorderLine::None) {
+    format.borderId = static_cast<std::uint32_t>(styles_.borders.size());
+    styles_.borders.push_back(border);
+  }
+  format.horizontal = properties.alignFixed && !*properties.alignFixed
+                          ? HorizontalAlign::General
+                          : properties.horizontal.value_or(HorizontalAlign::General);
+  format.vertical = properties.vertical.value_or(VerticalAlign::Bottom);
+  format.wrapText = properties.wrap.value_or(false);
+  if (properties.dataStyle) format.numberFormatId = numberFormatId(*properties.dataStyle);
+
+  std::uint32_t index = 0;
+  if (!styleName.empty() || styles_.cellFormats.size() > 1) {
+    // Styles that differ only in what the object model does not keep
+    // (protection, writing mode...) share one format.
+    auto same = [&](const CellFormat& other) {
+      return other.numberFormatId == format.numberFormatId && other.fontId == format.fontId &&
+             other.fillId == format.fillId && other.borderId == format.borderId &&
+             other.horizontal == format.horizontal && other.vertical == format.vertical &&
+             other.wrapText == format.wrapText;
+    };
+    while (index < styles_.cellFormats.size() && !same(styles_.cellFormats[index])) ++index;
+    if (index == styles_.cellFormats.size()) styles_.cellFormats.push_back(format);
+  } else {
+    styles_.cellFormats[0] = format;
+  }
+  formats_.emplace(key, index);
+  return index;
+}
+
+std::optional<FontStyle> OdsStyleSheet::textFont(std::string_view styleName, const FontStyle& base) {
+  const OdsStyle* style = find(styleName, "text");
+  if (style == nullptr) return std::nullopt;
+  OdsStyleProperties properties = style->properties;
+  for (int depth = 0; !style->parent.empty() && depth < kMaxParentDepth; ++depth) {
+    style = find(style->parent, "text", false);
+    if (style == nullptr) break;
+    inheritAll(properties, style->properties);
+  }
+  FontStyle font = base;
+  if (properties.fontName) font.name = *properties.fontName;
+  if (properties.fontSize) font.size = *properties.fontSize;
+  if (properties.bold) font.bold = *properties.bold;
+  if (properties.italic) font.italic = *properties.italic;
+  if (properties.underline) font.underline = *properties.underline;
+  if (properties.strike) font.strike = *properties.strike;
+  if (properties.color) {
+    font.color.kind = StyleColor::Kind::Rgb;
+    font.color.rgb = *properties.color;
+  }
+  if (font == base) return std::nullopt;
+  return font;
+}
+
+std::optional<double> OdsStyleSheet::columnWidthPoints(std::string_view styleName) {
+  const OdsStyle* style = find(styleName, "table-column");
+  if (style == nullptr) return std::nullopt;
+  return style->properties.columnWidthPoints;
+}
+
+bool OdsStyleSheet::tableHidden(std::string_view styleName) {
+  const OdsStyle* style = find(styleName, "table");
+  return style != nullptr && style->properties.tableDisplay && !*style->properties.tableDisplay;
+}
+
+}  // namespace velmora

@@ -1,0 +1,95 @@
+#pragma once
+// The styles of an OpenDocument spreadsheet (common styles from styles.xml,
+// automatic ones from content.xml), resolved through their parents into the
+// object model's fonts, fills, borders and cell formats.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "spreadsheet/data/workbook_data.h"
+#include "spreadsheet/ods/data_style.h"
+
+namespace velmora {
+
+// Properties a style sets; unset ones come from its parent.
+struct OdsStyleProperties {
+  std::optional<std::string> fontName;
+  std::optional<double> fontSize;
+  std::optional<bool> bold;
+  std::optional<bool> italic;
+  std::optional<Underline> underline;
+  std::optional<bool> strike;
+  std::optional<std::uint32_t> color;           // 0xRRGGBB
+  std::optional<std::optional<std::uint32_t>> background;  // empty inner: transparent
+  std::optional<HorizontalAlign> horizontal;
+  std::optional<VerticalAlign> vertical;
+  std::optional<bool> wrap;
+  std::optional<bool> alignFixed;  // false: aligned by the value's type, whatever text-align says
+  std::optional<BorderLine> borders[4];  // left, right, top, bottom
+  std::optional<std::string> dataStyle;
+  std::optional<double> columnWidthPoints;
+  std::optional<bool> tableDisplay;
+};
+
+struct OdsStyle {
+  std::string family;
+  std::string parent;
+  OdsStyleProperties properties;
+};
+
+class OdsStyleSheet {
+ public:
+  // Reads style definitions element by element. True when the element
+  // belonged to a style definition (the caller then passes on nothing).
+  bool start(std::string_view name, const char** attributes, bool automatic);
+  bool end(std::string_view name, std::string_view text);
+  bool wantsText() const { return dataStyles_.wantsText(); }
+
+  // Resolved cell format index for a cell style name ("" for the default).
+  std::uint32_t cellFormat(std::string_view styleName);
+  // A text style's font over a base font (for spans of rich text).
+  std::optional<FontStyle> textFont(std::string_view styleName, const FontStyle& base);
+  std::optional<double> columnWidthPoints(std::string_view styleName);
+  bool tableHidden(std::string_view styleName);
+
+  // The workbook's styles as built so far; call after the last cell.
+  Styles& styles();
+  const FontStyle& defaultFont();
+
+ private:
+  const OdsStyle* find(std::string_view name, std::string_view family, bool preferAutomatic = true) const;
+  OdsStyleProperties resolve(std::string_view name, std::string_view family);
+  void readProperties(std::string_view name, const char** attributes, OdsStyleProperties& into);
+  FontStyle fontOf(const OdsStyleProperties& properties) const;
+  std::uint32_t numberFormatId(const std::string& dataStyleName);
+
+  std::map<std::string, OdsStyle, std::less<>> common_;
+  std::map<std::string, OdsStyle, std::less<>> automatic_;
+  OdsStyle defaultCell_;
+  std::map<std::string, std::string, std::less<>> fontFaces_;  // style:font-name -> family
+  struct DataStyle {
+    std::string code;
+    std::vector<DataStyleBuilder::Map> maps;
+  };
+  std::map<std::string, DataStyle, std::less<>> dataStyleCodes_;
+  DataStyleBuilder dataStyles_;
+  OdsStyle* current_ = nullptr;  // the style whose properties are being read
+  int styleDepth_ = 0;
+  OdsStyle ignored_;            // default styles of other families
+
+  bool built_ = false;
+  Styles styles_;
+  std::unordered_map<std::string, std::uint32_t> formats_;  // style name -> cellFormats index
+  std::unordered_map<std::string, std::uint32_t> codes_;    // data style name -> number format id
+  std::uint32_t nextFormatId_ = 164;
+};
+
+// A length ("1.5cm", "0.889in", "64pt", "12mm", "20px") in points.
+std::optional<double> parseLengthPoints(std::string_view text);
+
+}  // namespace velmora

@@ -1,0 +1,382 @@
+// OpenDocument spreadsheets through the object model: workbooks saved as
+// .ods by another producer must read as their .xlsx sources do, and
+// hand-written parts cover what that producer does not write.
+
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/worksheet.h"
+#include "spreadsheet/ods/reader.h"
+#include "support/scratch_folder.h"
+#include "support/xls_convert.h"
+#include "xlsx_fixture.h"
+
+namespace velmora {
+namespace {
+
+const char* kOdsNamespaces =
+    " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+    " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
+    " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
+    " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
+    " xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\""
+    " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
+    " xmlns:xlink=\"http://www.w3.org/1999/xlink\""
+    " xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\"";
+
+// content.xml with automatic styles and the tables of the body.
+std::string content(const std::string& styles, const std::string& tables) {
+  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content") + kOdsNamespaces +
+         "><office:automatic-styles>" + styles + "</office:automatic-styles><office:body><office:spreadsheet>" +
+         tables + "</office:spreadsheet></office:body></office:document-content>";
+}
+
+testing::Parts odsParts(const std::string& contentXml) {
+  return {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+          {"content.xml", contentXml},
+          {"META-INF/manifest.xml",
+           "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
+           "<manifest:file-entry manifest:full-path=\"/\" "
+           "manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/></manifest:manifest>"}};
+}
+
+std::string withoutQuotes(std::string text) {
+  std::erase(text, '\'');
+  return text;
+}
+
+class OdsFile : public ::testing::Test {
+ protected:
+  std::unique_ptr<Workbook> openParts(const testing::Parts& parts) {
+    const std::string path = folder.at("book" + std::to_string(++count_) + ".ods");
+    testing::writeZip(path, parts);
+    return application.openWorkbook(path);
+  }
+  std::unique_ptr<Workbook> openContent(const std::string& styles, const std::string& tables) {
+    return openParts(odsParts(content(styles, tables)));
+  }
+
+  testing::ScratchFolder folder;
+  Application application;
+  int count_ = 0;
+};
+
+// ---- Workbooks saved as .ods by Gnumeric ---------------------------------------
+
+TEST_F(OdsFile, SavedByGnumericReadsAsItsXlsxSource) {
+  const std::string xlsx = folder.at("source.xlsx");
+  lxw_workbook* book = workbook_new(xlsx.c_str());
+  lxw_worksheet* sheet = workbook_add_worksheet(book, "売上");
+  lxw_format* title = workbook_add_format(book);
+  format_set_bold(title);
+  format_set_italic(title);
+  format_set_font_color(title, 0xC00000);
+  format_set_bg_color(title, 0xFFFF00);
+  format_set_font_name(title, "ＭＳ ゴシック");
+  format_set_font_size(title, 14);
+  lxw_format* underlined = workbook_add_format(book);
+  format_set_underline(underlined, LXW_UNDERLINE_SINGLE);
+  format_set_font_strikeout(underlined);
+  lxw_format* thousands = workbook_add_format(book);
+  format_set_num_format(thousands, "#,##0.00");
+  lxw_format* date = workbook_add_format(book);
+  format_set_num_format(date, "yyyy/m/d");
+  lxw_format* time = workbook_add_format(book);
+  format_set_num_format(time, "h:mm");
+  lxw_format* percent = workbook_add_format(book);
+  format_set_num_format(percent, "0.0%");
+  lxw_format* red = workbook_add_format(book);
+  format_set_font_color(red, 0x0000FF);
+  lxw_format* fill = workbook_add_format(book);
+  format_set_bg_color(fill, 0xDDEBF7);
+
+  worksheet_write_string(sheet, 0, 0, "見出し", title);
+  worksheet_write_string(sheet, 0, 1, "two  spaces\tand a tab", nullptr);
+  worksheet_write_string(sheet, 0, 2, "line one\nline two", nullptr);
+  worksheet_write_number(sheet, 1, 0, 1234.5, thousands);
+  worksheet_write_number(sheet, 1, 1, 45419, date);
+  worksheet_write_number(sheet, 1, 2, 0.4375, time);
+  worksheet_write_number(sheet, 1, 3, 0.125, percent);
+  worksheet_write_number(sheet, 1, 4, -42, nullptr);
+  worksheet_write_boolean(sheet, 2, 0, 1, nullptr);
+  worksheet_write_formula_num(sheet, 2, 1, "=A2*2", nullptr, 2469);
+  worksheet_write_string(sheet, 2, 2, "struck", underlined);
+  worksheet_write_string(sheet, 2, 3, "blue", red);
+  worksheet_write_blank(sheet, 2, 4, fill);
+  worksheet_merge_range(sheet, 3, 0, 4, 2, "merged", nullptr);
+  worksheet_write_url(sheet, 5, 0, "https://example.com/a?b=1&c=2", nullptr);
+  worksheet_write_url(sheet, 6, 0, "internal:'売上'!C3", nullptr);
+  lxw_rich_string_tuple plain = {nullptr, const_cast<char*>("plain ")};
+  lxw_format* bold = workbook_add_format(book);
+  format_set_bold(bold);
+  lxw_rich_string_tuple strong = {bold, const_cast<char*>("bold")};
+  lxw_rich_string_tuple* rich[] = {&plain, &strong, nullptr};
+  worksheet_write_rich_string(sheet, 7, 0, rich, nullptr);
+  worksheet_print_area(sheet, 0, 0, 7, 4);
+  worksheet_set_column(sheet, 1, 1, 20, nullptr);
+  lxw_worksheet* hidden = workbook_add_worksheet(book, "Hidden");
+  worksheet_write_string(hidden, 0, 0, "h", nullptr);
+  worksheet_hide(hidden);
+  ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+  const std::string ods = folder.at("saved.ods");
+  testing::saveAsOds(xlsx, ods);
+
+  auto source = application.openWorkbook(xlsx);
+  auto saved = application.openWorkbook(ods);
+  const auto sourceSheets = source->worksheets();
+  const auto savedSheets = saved->worksheets();
+  ASSERT_EQ(savedSheets.size(), sourceSheets.size());
+  for (std::size_t i = 0; i < sourceSheets.size(); ++i) {
+    EXPECT_EQ(savedSheets[i]->name(), sourceSheets[i]->name());
+    EXPECT_EQ(savedSheets[i]->info().state, sourceSheets[i]->info().state);
+  }
+  Worksheet& from = *sourceSheets[0];
+  Worksheet& to = *savedSheets[0];
+  EXPECT_EQ(to.printArea(), from.printArea());
+  const CellRect used = from.usedRange().rect();
+  EXPECT_EQ(to.usedRange().rect(), used);
+  for (std::uint32_t row = used.firstRow; row <= used.lastRow; ++row) {
+    for (std::uint32_t column = used.firstColumn; column <= used.lastColumn; ++column) {
+      const Range a = from.cell(row, column);
+      const Range b = to.cell(row, column);
+      SCOPED_TRACE(a.address());
+      EXPECT_EQ(b.value(), a.value());
+      EXPECT_EQ(b.text(), a.text());
+      const CellFont fa = a.font(), fb = b.font();
+      EXPECT_EQ(fb.name, fa.name);
+      EXPECT_EQ(fb.size, fa.size);
+      EXPECT_EQ(fb.bold, fa.bold);
+      EXPECT_EQ(fb.italic, fa.italic);
+      EXPECT_EQ(fb.underline, fa.underline);
+      EXPECT_EQ(fb.strikethrough, fa.strikethrough);
+      EXPECT_EQ(fb.color, fa.color);
+      EXPECT_EQ(b.interiorColorIndex(), a.interiorColorIndex());
+      EXPECT_EQ(b.interiorColor(), a.interiorColor());
+      EXPECT_EQ(b.mergeArea().address(), a.mergeArea().address());
+      const auto la = a.hyperlinks(), lb = b.hyperlinks();
+      ASSERT_EQ(lb.size(), la.size());
+      for (std::size_t i = 0; i < la.size(); ++i) {
+        EXPECT_EQ(lb[i].address, la[i].address);
+        // Gnumeric writes "'売上'!C3" as "#売上.C3": the same place.
+        EXPECT_EQ(withoutQuotes(lb[i].subAddress), withoutQuotes(la[i].subAddress));
+      }
+    }
+  }
+  // Gnumeric writes its own default width for columns without one, and
+  // gives link cells top alignment; set widths survive.
+  EXPECT_EQ(to.columnWidthPoints(2), from.columnWidthPoints(2));
+}
+
+// ---- Hand-written parts ------------------------------------------------------
+
+TEST_F(OdsFile, ValueTypesAndDataStylesShowAsTheSpreadsheetShowsThem) {
+  const std::string styles =
+      "<number:number-style style:name=\"N2\"><number:number number:decimal-places=\"2\" "
+      "number:min-integer-digits=\"1\" number:grouping=\"true\"/></number:number-style>"
+      "<number:percentage-style style:name=\"P0\"><number:number number:decimal-places=\"0\" "
+      "number:min-integer-digits=\"1\"/><number:text>%</number:text></number:percentage-style>"
+      "<number:currency-style style:name=\"C0P\"><number:currency-symbol>¥</number:currency-symbol>"
+      "<number:number number:decimal-places=\"0\" number:min-integer-digits=\"1\" number:grouping=\"true\"/>"
+      "</number:currency-style>"
+      "<number:currency-style style:name=\"C0\"><style:text-properties fo:color=\"#ff0000\"/>"
+      "<number:text>-</number:text><number:currency-symbol>¥</number:currency-symbol>"
+      "<number:number number:decimal-places=\"0\" number:min-integer-digits=\"1\" number:grouping=\"true\"/>"
+      "<style:map style:condition=\"value()&gt;=0\" style:apply-style-name=\"C0P\"/></number:currency-style>"
+      "<number:date-style style:name=\"D1\"><number:year number:style=\"long\"/><number:text>年</number:text>"
+      "<number:month/><number:text>月</number:text><number:day/><number:text>日</number:text>"
+      "</number:date-style>"
+      "<number:time-style style:name=\"T1\" number:truncate-on-overflow=\"false\"><number:hours/>"
+      "<number:text>:</number:text><number:minutes number:style=\"long\"/></number:time-style>"
+      "<number:number-style style:name=\"F1\"><number:fraction number:min-integer-digits=\"1\" "
+      "number:min-numerator-digits=\"1\" number:min-denominator-digits=\"1\"/></number:number-style>"
+      "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>"
+      "<style:style style:name=\"ce2\" style:family=\"table-cell\" style:data-style-name=\"P0\"/>"
+      "<style:style style:name=\"ce3\" style:family=\"table-cell\" style:data-style-name=\"C0\"/>"
+      "<style:style style:name=\"ce4\" style:family=\"table-cell\" style:data-style-name=\"D1\"/>"
+      "<style:style style:name=\"ce5\" style:family=\"table-cell\" style:data-style-name=\"T1\"/>"
+      "<style:style style:name=\"ce6\" style:family=\"table-cell\" style:data-style-name=\"F1\"/>";
+  struct Case {
+    std::string cell;
+    CellValue value;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"<table:table-cell table:style-name=\"ce1\" office:value-type=\"float\" office:value=\"1234.5\"/>",
+       CellValue::ofNumber(1234.5), "1,234.50"},
+      {"<table:table-cell office:value-type=\"float\" office:value=\"0.1\"/>", CellValue::ofNumber(0.1), "0.1"},
+      {"<table:table-cell table:style-name=\"ce2\" office:value-type=\"percentage\" office:value=\"0.25\"/>",
+       CellValue::ofNumber(0.25), "25%"},
+      {"<table:table-cell table:style-name=\"ce3\" office:value-type=\"currency\" office:currency=\"JPY\" "
+       "office:value=\"-1500\"/>",
+       CellValue::ofNumber(-1500), "-¥1,500"},
+      {"<table:table-cell table:style-name=\"ce3\" office:value-type=\"currency\" office:value=\"1500\"/>",
+       CellValue::ofNumber(1500), "¥1,500"},
+      {"<table:table-cell table:style-name=\"ce4\" office:value-type=\"date\" office:date-value=\"2024-05-07\"/>",
+       CellValue::ofNumber(45419), "2024年5月7日"},
+      {"<table:table-cell table:style-name=\"ce5\" office:value-type=\"time\" office:time-value=\"PT26H05M00S\"/>",
+       CellValue::ofNumber((26 * 60 + 5) / 1440.0), "26:05"},
+      {"<table:table-cell table:style-name=\"ce6\" office:value-type=\"float\" office:value=\"1.5\"/>",
+       CellValue::ofNumber(1.5), "1 1/2"},
+      {"<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"true\"/>",
+       CellValue::ofBoolean(true), "TRUE"},
+      {"<table:table-cell office:value-type=\"string\"><text:p>a<text:s text:c=\"3\"/>b<text:tab/>c"
+       "<text:line-break/>d</text:p><text:p>e</text:p></table:table-cell>",
+       CellValue::ofText("a   b\tc\nd\ne"), "a   b\tc\nd\ne"},
+      {"<table:table-cell office:value-type=\"string\"><text:p>shown<office:annotation><text:p>note</text:p>"
+       "</office:annotation></text:p></table:table-cell>",
+       CellValue::ofText("shown"), "shown"},
+      {"<table:table-cell table:formula=\"of:=1/0\" office:value-type=\"string\" office:string-value=\"\" "
+       "calcext:value-type=\"error\"><text:p>#DIV/0!</text:p></table:table-cell>",
+       CellValue::ofError(CellError::Div0), "#DIV/0!"},
+      {"<table:table-cell table:formula=\"of:=[.A1]*2\" office:value-type=\"float\" office:value=\"2469\"/>",
+       CellValue::ofNumber(2469), "2469"},
+  };
+  std::string rows;
+  for (const Case& entry : cases) rows += "<table:table-row>" + entry.cell + "</table:table-row>";
+  auto book = openContent(styles, "<table:table table:name=\"T\">" + rows + "</table:table>");
+  Worksheet& sheet = *book->worksheets().at(0);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].cell);
+    const Range cell = sheet.cell(static_cast<std::uint32_t>(i + 1), 1);
+    EXPECT_EQ(cell.value(), cases[i].value);
+    EXPECT_EQ(cell.text(), cases[i].shown);
+  }
+}
+
+TEST_F(OdsFile, RepeatedRowsAndCellsSpansAndColumns) {
+  const std::string styles =
+      "<style:style style:name=\"co1\" style:family=\"table-column\">"
+      "<style:table-column-properties style:column-width=\"2.54cm\"/></style:style>"
+      "<style:style style:name=\"ta1\" style:family=\"table\"><style:table-properties table:display=\"false\"/>"
+      "</style:style>"
+      "<style:style style:name=\"ce1\" style:family=\"table-cell\"><style:table-cell-properties "
+      "fo:background-color=\"#ff0000\"/></style:style>";
+  const std::string tables =
+      "<table:table table:name=\"Data\" table:print-ranges=\"Data.A1:Data.C4 $Data.$E$1:.$E$2\">"
+      "<table:table-column table:style-name=\"co1\"/>"
+      "<table:table-column table:visibility=\"collapse\"/>"
+      "<table:table-column table:number-columns-repeated=\"16382\"/>"
+      "<table:table-row><table:table-cell table:number-columns-repeated=\"2\" office:value-type=\"float\" "
+      "office:value=\"7\"/><table:table-cell table:number-columns-spanned=\"2\" table:number-rows-spanned=\"2\" "
+      "office:value-type=\"string\"><text:p>span</text:p></table:table-cell>"
+      "<table:covered-table-cell office:value-type=\"string\"><text:p>hidden</text:p></table:covered-table-cell>"
+      "</table:table-row>"
+      "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell office:value-type=\"string\">"
+      "<text:p>twice</text:p></table:table-cell><table:table-cell table:number-columns-repeated=\"16383\"/>"
+      "</table:table-row>"
+      "<table:table-row table:number-rows-repeated=\"1048000\"><table:table-cell "
+      "table:number-columns-repeated=\"16384\"/></table:table-row>"
+      "<table:table-row><table:table-cell table:style-name=\"ce1\" office:value-type=\"string\">"
+      "<text:p>far</text:p></table:table-cell></table:table-row>"
+      "<table:table-row table:number-rows-repeated=\"500\"><table:table-cell table:style-name=\"ce1\" "
+      "table:number-columns-repeated=\"16384\"/></table:table-row>"
+      "</table:table>"
+      "<table:table table:name=\"Quiet\" table:style-name=\"ta1\"><table:table-row><table:table-cell/>"
+      "</table:table-row></table:table>";
+  auto book = openContent(styles, tables);
+  const auto sheets = book->worksheets();
+  ASSERT_EQ(sheets.size(), 2u);
+  EXPECT_EQ(sheets[1]->info().state, SheetState::Hidden);
+  Worksheet& sheet = *sheets[0];
+  EXPECT_EQ(sheet.cell(1, 1).value(), CellValue::ofNumber(7));
+  EXPECT_EQ(sheet.cell(1, 2).value(), CellValue::ofNumber(7));
+  EXPECT_EQ(sheet.cell(1, 3).mergeArea().address(), "$C$1:$D$2");
+  EXPECT_EQ(sheet.cell(1, 4).value().type, CellValue::Type::Empty);
+  EXPECT_EQ(sheet.cell(2, 1).text(), "twice");
+  EXPECT_EQ(sheet.cell(3, 1).text(), "twice");
+  EXPECT_EQ(sheet.cell(1048004, 1).text(), "far");
+  EXPECT_EQ(sheet.cell(1048004, 1).interiorColor(), 0x0000FF);  // BGR as the object model reports it
+  // A million empty rows and a block of formatted empty cells cost no records.
+  EXPECT_LT(sheet.data().cells.size(), 16u);
+  EXPECT_EQ(sheet.usedRange().address(), "$A$1:$D$1048004");
+  EXPECT_DOUBLE_EQ(sheet.columnWidthPoints(1), 72);
+  EXPECT_EQ(sheet.columnWidthPoints(2), 0);
+  EXPECT_EQ(sheet.printArea(), "$A$1:$C$4,$E$1:$E$2");
+}
+
+TEST_F(OdsFile, RichTextLinksAndCellFonts) {
+  const std::string styles =
+      "<style:style style:name=\"T1\" style:family=\"text\"><style:text-properties fo:font-weight=\"bold\" "
+      "fo:color=\"#0000ff\"/></style:style>"
+      "<style:style style:name=\"ce1\" style:family=\"table-cell\"><style:table-cell-properties "
+      "style:text-align-source=\"fix\" style:vertical-align=\"middle\" fo:wrap-option=\"wrap\"/>"
+      "<style:paragraph-properties fo:text-align=\"center\"/><style:text-properties style:font-name=\"IPAGothic\" "
+      "fo:font-size=\"12pt\" fo:font-style=\"italic\" style:text-underline-style=\"solid\" "
+      "style:text-line-through-style=\"solid\"/></style:style>";
+  const std::string tables =
+      "<table:table table:name=\"S\"><table:table-row>"
+      "<table:table-cell office:value-type=\"string\"><text:p>ab<text:span text:style-name=\"T1\">CD</text:span>ef"
+      "</text:p></table:table-cell>"
+      "<table:table-cell table:style-name=\"ce1\" office:value-type=\"string\"><text:p>see "
+      "<text:a xlink:href=\"https://example.com/?q=1&amp;r=&lt;2&gt;\">the site</text:a></text:p></table:table-cell>"
+      "<table:table-cell office:value-type=\"string\"><text:p><text:a xlink:href=\"#S.B1\">back</text:a></text:p>"
+      "</table:table-cell></table:table-row></table:table>";
+  auto book = openContent(styles, tables);
+  Worksheet& sheet = *book->worksheets().at(0);
+  const Range rich = sheet.cell(1, 1);
+  EXPECT_EQ(rich.text(), "abCDef");
+  EXPECT_FALSE(rich.font().bold.has_value());  // the runs differ
+  const CellRecord* record = sheet.findCell(1, 1);
+  ASSERT_NE(record, nullptr);
+  const auto* runs = sheet.runsOf(*record);
+  ASSERT_NE(runs, nullptr);
+  ASSERT_EQ(runs->size(), 3u);
+  EXPECT_EQ((*runs)[1].start, 2u);
+  ASSERT_TRUE((*runs)[1].font.has_value());
+  EXPECT_TRUE((*runs)[1].font->bold);
+  EXPECT_EQ((*runs)[2].start, 4u);
+
+  const Range styled = sheet.cell(1, 2);
+  EXPECT_EQ(styled.text(), "see the site");
+  const CellFont font = styled.font();
+  EXPECT_EQ(font.name, "IPAGothic");
+  EXPECT_EQ(font.size, 12);
+  EXPECT_EQ(font.italic, true);
+  EXPECT_EQ(font.strikethrough, true);
+  EXPECT_EQ(font.underline, 2);
+  EXPECT_EQ(styled.horizontalAlignment(), -4108);  // centre
+  EXPECT_EQ(styled.verticalAlignment(), -4108);
+  const auto links = styled.hyperlinks();
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(links[0].address, "https://example.com/?q=1&r=<2>");
+  const auto back = sheet.cell(1, 3).hyperlinks();
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].address, "");
+  EXPECT_EQ(back[0].subAddress, "S!B1");
+}
+
+TEST_F(OdsFile, DamagedOrEncryptedFilesAreRefusedWithAReason) {
+  struct Case {
+    const char* what;
+    testing::Parts parts;
+    const char* reason;
+  };
+  testing::Parts encrypted = odsParts("\x01\x02 not xml");
+  encrypted["META-INF/manifest.xml"] =
+      "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
+      "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\">"
+      "<manifest:encryption-data manifest:checksum-type=\"SHA1/1K\"/></manifest:file-entry></manifest:manifest>";
+  testing::Parts text = odsParts(content("", ""));
+  text["mimetype"] = "application/vnd.oasis.opendocument.text";
+  testing::Parts noContent = odsParts("");
+  noContent.erase("content.xml");
+  const Case cases[] = {
+      {"encrypted", encrypted, "encrypted"},
+      {"a text document", text, "not a spreadsheet"},
+      {"no content", noContent, "no content"},
+      {"broken XML", odsParts("<office:document-content"), "not well-formed"},
+  };
+  for (const Case& entry : cases) {
+    SCOPED_TRACE(entry.what);
+    try {
+      openParts(entry.parts);
+      ADD_FAILURE() << "opened";
+    } catch (const WorkbookReadError& error) {
+      EXPECT_NE(std::string(error.what()).find(entry.reason), std::string::npos) << error.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora
