@@ -337,7 +337,8 @@ void SheetConverter::writeDateLine(TextStream& out, bool above) {
 // ---- rows and cells ---------------------------------------------------------------------
 
 void SheetConverter::progress(std::int32_t row, std::uint32_t column) {
-  // One text per cell: built in a reused buffer.
+  if (!ui_.progressDue()) return;
+  // Built in a reused buffer.
   char numbers[64];
   const int length = std::snprintf(numbers, sizeof numbers, "(%d/%d-%u/%u)...", row, rangeRows_, column,
                                    tableColumns_);

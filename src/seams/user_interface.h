@@ -45,6 +45,11 @@ class UserInterface {
   virtual void showProgress(std::string_view text) {
     showMessage(std::nullopt, std::nullopt, std::string(text), std::nullopt);
   }
+
+  // Whether a per-cell progress text would be shown now. The converter builds
+  // such a text only when it is due, so a front end that redraws a few times
+  // a second saves the work for every other cell.
+  virtual bool progressDue() { return true; }
 };
 
 }  // namespace velmora

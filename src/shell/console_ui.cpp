@@ -110,6 +110,14 @@ void ConsoleUi::showProgress(std::string_view text) {
   setText(text, true);
 }
 
+bool ConsoleUi::progressDue() {
+  // A closed window opens with the next text; otherwise only a text that
+  // draw() would show is worth building.
+  if (!open_ || text_.empty()) return true;
+  const auto every = streams_.errIsTerminal ? kLiveRedraw : kPlainLineEvery;
+  return now_() - lastDraw_ >= every;
+}
+
 void ConsoleUi::setText(std::string_view text, bool everyCell) {
   if (text.size() > kBookStatusEnd.size() + 1 && text.front() == '[' &&
       text.substr(text.size() - kBookStatusEnd.size()) == kBookStatusEnd)

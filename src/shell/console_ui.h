@@ -41,6 +41,7 @@ class ConsoleUi : public UserInterface {
   void doEvents() override;
   void enableMainWindow(bool) override {}
   void showProgress(std::string_view text) override;
+  bool progressDue() override;
 
   // Prints a line of its own below the live line.
   void printLine(const std::string& text);

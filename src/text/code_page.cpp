@@ -194,12 +194,12 @@ std::string utf8ToAnsi(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
-    // Runs of ASCII are copied as they are.
-    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
-      out += utf8[i++];
-      continue;
-    }
-    appendAnsi(out, nextUtf8(utf8, i));
+    // Runs of ASCII, most of a page, are copied in one piece.
+    std::size_t end = i;
+    while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80) ++end;
+    out.append(utf8.data() + i, end - i);
+    i = end;
+    if (i < utf8.size()) appendAnsi(out, nextUtf8(utf8, i));
   }
   return out;
 }
