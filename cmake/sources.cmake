@@ -36,6 +36,8 @@ set(VELMORA_CORE_SOURCES
   src/html/html_entities.cpp
   src/html/html_tags.cpp
   src/html/html_words.cpp
+  src/html/link_scheme.cpp
+  src/html/markup_escape.cpp
   src/settings/ini_access.cpp
   src/settings/ini_document.cpp
   src/settings/settings_file.cpp

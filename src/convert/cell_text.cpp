@@ -1,6 +1,7 @@
 #include "convert/cell_text.h"
 
 #include "html/html_entities.h"
+#include "html/markup_escape.h"
 
 namespace velmora {
 
@@ -23,7 +24,7 @@ bool Fnc_GetEncodedCellText(const Range& cell, std::string& text) {
       return true;
     }
     if (value.type == CellValue::Type::Text) return encodeTextValue(value.text, text);
-    text = cell.text();
+    text = markupText(cell.text());
     return true;
   } catch (...) {
     return false;

@@ -13,8 +13,9 @@ namespace velmora {
 bool Fnc_GetValueBytes(const Range& cell, ByteArray& bytes);
 
 // Text values with HTML entities in place and with the characters CP932
-// lacks already replaced; other values as the cell displays them. False
-// (text unchanged) when the conversion fails.
+// lacks already replaced; other values as the cell displays them, with only
+// '&', '<', '>' and '"' as entities (a number format's literal text is text,
+// not markup). False (text unchanged) when the conversion fails.
 bool Fnc_GetEncodedCellText(const Range& cell, std::string& text);
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "html/markup_escape.h"
 #include "text/value_text.h"
 
 namespace velmora {
@@ -47,10 +48,27 @@ std::int32_t FontList::index(const FontTagAttr& font) const {
   return found == positions_.end() ? 0 : found->second;
 }
 
+namespace {
+
+std::string_view cssClassPrefix(std::string_view cssFontName) {
+  // The prefix stands unquoted in the class attribute and as a selector in
+  // the style block; one that could end either (a settings file can hold any
+  // text) gives way to the default.
+  for (const char ch : cssFontName) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool fits = c >= 0x80 || c == '_' || c == '-' || (c >= '0' && c <= '9') ||
+                      (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!fits) return "font";
+  }
+  return cssFontName.empty() ? std::string_view("font") : cssFontName;
+}
+
+}  // namespace
+
 std::string Fnc_GetClassAttribute(const FontList& fonts, const FontTagAttr& font,
                                   std::string_view cssFontName) {
   std::string out = " Class=";
-  out += cssFontName.empty() ? std::string_view("font") : cssFontName;
+  out += cssClassPrefix(cssFontName);
   out += std::to_string(fonts.index(font));
   return out;
 }
@@ -79,7 +97,7 @@ bool Fnc_GetStyleHead(const HtmlWords& words, const FontList& fonts, std::string
                       std::string_view charset, std::string_view title,
                       std::string_view cssFontName, std::string_view indent) {
   constexpr std::string_view kCrLf = "\r\n";
-  const std::string_view prefix = cssFontName.empty() ? std::string_view("font") : cssFontName;
+  const std::string_view prefix = cssClassPrefix(cssFontName);
 
   try {
     std::string out;
@@ -99,8 +117,8 @@ bool Fnc_GetStyleHead(const HtmlWords& words, const FontList& fonts, std::string
     std::int32_t position = 0;
     for (const FontTagAttr& font : fonts.entries()) {
       std::vector<std::string> properties;
-      if (!font.color.empty()) properties.push_back("color:" + font.color);
-      if (!font.face.empty()) properties.push_back("font-family:\"" + font.face + "\"");
+      if (!font.color.empty()) properties.push_back("color:" + cssValueText(font.color));
+      if (!font.face.empty()) properties.push_back("font-family:\"" + cssStringText(font.face) + "\"");
       if (!font.size.empty()) properties.push_back("font-size:" + std::string(sizeWord(font.size)));
       const bool underline = Fnc_IsTrueText(font.underline);
       const bool strike = Fnc_IsTrueText(font.strike);

@@ -17,6 +17,8 @@
 #include "fs/file_system_object.h"
 #include "fs/text_stream.h"
 #include "html/html_tags.h"
+#include "html/link_scheme.h"
+#include "html/markup_escape.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/worksheet.h"
 #include "text/value_text.h"
@@ -280,7 +282,11 @@ std::string SheetConverter::titleFromSource(int source, const std::string& given
   }
 }
 
-std::string SheetConverter::pageTitle() { return titleFromSource(s_.Page_Title, s_.Page_TitleName); }
+// The title element holds text only: a line break in it is kept as a
+// character reference.
+std::string SheetConverter::pageTitle() {
+  return replaceLineBreaks(titleFromSource(s_.Page_Title, s_.Page_TitleName), "&#10;");
+}
 
 std::string SheetConverter::titleText() {
   const std::string text = titleFromSource(s_.I_Table_Title, s_.S_Table_TitleTxt);
@@ -296,7 +302,7 @@ std::string SheetConverter::titleText() {
       spaced += text[i];
     }
   }
-  return spaced;
+  return replaceLineBreaks(spaced, "<" + w_.br + ">");
 }
 
 std::string SheetConverter::positionedLine(std::int16_t position, const FontDescriptor& font,
@@ -330,7 +336,16 @@ void SheetConverter::writeDateLine(TextStream& out, bool above) {
   const std::string& format =
       s_.S_Table_DateFormat == "(フォーマット指定)" ? s_.S_Table_DateFormatTxt : s_.S_Table_DateFormat;
   std::string text = formatDateLine(format, env_.clock());
-  if (above) text = Fnc_EscapeText(text);
+  if (above) {
+    text = Fnc_EscapeText(text);
+  } else {
+    // Below the table the line keeps its blanks and entities as typed, but
+    // the format text is still no markup.
+    std::string shown;
+    for (const char c : text) shown += c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+    text = std::move(shown);
+  }
+  text = replaceLineBreaks(text, "<" + w_.br + ">");
   require(out.writeLine(positionedLine(s_.I_Table_DateAlign, s_.O_Table_DateFont, text)), "write failed");
 }
 
@@ -465,6 +480,8 @@ void SheetConverter::writeRow(TextStream& out, std::int32_t row, bool repeated) 
       AnchorTagAttr anchor;
       anchor.name = link.name;
       anchor.href = link.address + "#" + link.subAddress;
+      // A link that would run code when clicked is left out: the cell shows its text.
+      if (isScriptLink(anchor.href)) continue;
       text = Fnc_AnchorTag(w_, anchor, text, w_.a);
     }
     FontTagAttr font;

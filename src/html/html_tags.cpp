@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "html/markup_escape.h"
 #include "text/value_text.h"
 
 namespace velmora {
@@ -10,12 +11,13 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-// Appends ` name="value"`.
+// Appends ` name="value"`. Values come from workbooks and settings files,
+// so whatever would end the attribute is encoded.
 void appendAttr(std::string& out, std::string_view name, std::string_view value) {
   out += ' ';
   out += name;
   out += "=\"";
-  out += value;
+  appendAttributeText(out, value);
   out += '"';
 }
 

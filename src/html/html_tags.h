@@ -1,7 +1,8 @@
 #pragma once
 // Builders for the tags the page, table and cell writers use most: page head,
-// body, font wrapping, links, table and cells. Attribute values go in as they
-// are (no escaping, no trimming); an empty field means "leave it out".
+// body, font wrapping, links, table and cells. Attribute values go in
+// untrimmed, with '"', '&', '<', '>' and line breaks encoded so that no value
+// leaves its attribute; an empty field means "leave it out".
 
 #include <string>
 #include <string_view>

@@ -102,6 +102,26 @@ TEST(CssFonts, StyleHeadInUpperCaseWithEveryProperty) {
             "-->\r\n</STYLE>\r\n</HEAD>\r\n");
 }
 
+TEST(CssFonts, SettingsTextsStayInsideTheClassAndTheStyleBlock) {
+  // A prefix that could end the unquoted class value or the selector gives way to the default.
+  const std::pair<const char*, const char*> prefixes[] = {
+      {"cls_2-b", " Class=cls_2-b0"}, {"見出し", " Class=見出し0"}, {"a onclick=x", " Class=font0"},
+      {"a>b", " Class=font0"},        {"a\"b", " Class=font0"},     {"a.b", " Class=font0"}};
+  FontList fonts;
+  const FontTagAttr hostile = font("F\\\"};", "3", "False", "red;}</style><b>");
+  fonts.add(hostile);
+  for (const auto& [prefix, expected] : prefixes)
+    EXPECT_EQ(Fnc_GetClassAttribute(fonts, hostile, prefix), expected) << prefix;
+
+  const HtmlWords words = wordsIn(false);
+  std::string head;
+  ASSERT_TRUE(Fnc_GetStyleHead(words, fonts, head, "", "", "a{b", ""));
+  EXPECT_NE(head.find(".font0\r\n{color:red\\3B \\7D \\3C \\2F style\\3E \\3C b\\3E ;\r\n"
+                      "font-family:\"F\\5C \\22 };\";"),
+            std::string::npos)
+      << head;
+}
+
 TEST(CssFonts, SizeWords) {
   const std::pair<const char*, const char*> cases[] = {
       {"1", "xx-small"}, {"2", "x-small"},  {"4", "medium"}, {"5", "large"},

@@ -58,7 +58,7 @@ TEST(HtmlTags, FontWrapping) {
       {{.size = "x"}, "<font size=\"x\">x</font>"},
       {{.face = "ＭＳ 明朝", .size = "3", .color = "#FF0000"},
        "<font color=\"#FF0000\" face=\"ＭＳ 明朝\" size=\"3\">x</font>"},
-      {{.face = "a\"b"}, "<font face=\"a\"b\">x</font>"},
+      {{.face = "a\"b<c>&\r\nd"}, "<font face=\"a&quot;b&lt;c&gt;&amp;&#13;&#10;d\">x</font>"},
       {{.size = "2", .bold = "TRUE", .italic = "-1", .underline = "1", .strike = "true"},
        "<b><i><u><strike><font size=\"2\">x</font></strike></u></i></b>"},
       {{.italic = "True", .strike = "True"}, "<i><strike>x</strike></i>"},
@@ -77,8 +77,9 @@ TEST(HtmlTags, Anchor) {
   EXPECT_EQ(Fnc_AnchorTag(words, {.name = "n", .href = "p2.htm"}, "次へ", words.a),
             "<a name=\"n\" href=\"p2.htm\">次へ</a>");
   const HtmlWords upper = wordsIn(true);
-  EXPECT_EQ(Fnc_AnchorTag(upper, {.href = "a.htm?x=\"1\""}, "t", upper.a),
-            "<A HREF=\"a.htm?x=\"1\"\">t</A>");
+  // Values never leave their attribute.
+  EXPECT_EQ(Fnc_AnchorTag(upper, {.name = "a\nb", .href = "a.htm?x=\"1\"&y=<2>"}, "t", upper.a),
+            "<A NAME=\"a&#10;b\" HREF=\"a.htm?x=&quot;1&quot;&amp;y=&lt;2&gt;\">t</A>");
 }
 
 TEST(HtmlTags, Table) {
