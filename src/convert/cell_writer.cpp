@@ -1,7 +1,8 @@
 #include "convert/cell_writer.h"
 
+#include <algorithm>
+
 #include "convert/cell_text.h"
-#include "convert/conversion_range.h"
 #include "spreadsheet/model/excel_constants.h"
 
 namespace velmora {
@@ -70,16 +71,15 @@ bool Fnc_GetCellAlign(const HtmlWords& words, const Range& cell, CellTagAttr& at
   return true;
 }
 
-bool Fnc_GetMergeSpan(const Range& cell, CellTagAttr& attr) {
+bool Fnc_GetMergeSpan(const Range& cell, CellTagAttr& attr, std::uint32_t firstRow, std::uint32_t lastRow) {
   try {
     if (!cell.mergeCells()) return false;
-    const Range area = cell.mergeArea();
-    if (area.rect().firstRow != cell.rect().firstRow || area.rect().firstColumn != cell.rect().firstColumn)
-      return true;
-    std::string address = area.address();
-    std::erase(address, '$');
-    std::int32_t columns = 0, rows = 0;
-    if (!Fnc_GetRangeSize(address, columns, rows)) return false;
+    CellRect shown = cell.mergeArea().rect();
+    shown.firstRow = std::max(shown.firstRow, firstRow);
+    shown.lastRow = std::min(shown.lastRow, lastRow);
+    if (shown.firstRow != cell.rect().firstRow || shown.firstColumn != cell.rect().firstColumn) return true;
+    const std::uint32_t columns = shown.lastColumn - shown.firstColumn + 1;
+    const std::uint32_t rows = shown.lastRow - shown.firstRow + 1;
     if (columns != 1) attr.colspan = std::to_string(columns);
     if (rows != 1) attr.rowspan = std::to_string(rows);
     return false;

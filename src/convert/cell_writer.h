@@ -25,7 +25,11 @@ bool Fnc_GetCellText(const ConversionSettings& settings, const HtmlWords& words,
 bool Fnc_GetCellAlign(const HtmlWords& words, const Range& cell, CellTagAttr& attr);
 
 // True when the cell is covered by a merged area (nothing is written for
-// it); for the top-left cell of an area, sets colspan and rowspan.
-bool Fnc_GetMergeSpan(const Range& cell, CellTagAttr& attr);
+// it); for the top-left cell of an area, sets colspan and rowspan. The area
+// is cut to the worksheet rows `firstRow` to `lastRow`, the rows one table
+// shows: its spans never reach past them, and where it began above them the
+// cell in `firstRow` starts the rest of it, so no row of the table loses a
+// cell.
+bool Fnc_GetMergeSpan(const Range& cell, CellTagAttr& attr, std::uint32_t firstRow, std::uint32_t lastRow);
 
 }  // namespace velmora

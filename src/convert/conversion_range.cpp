@@ -140,10 +140,25 @@ std::string Fnc_GetValueRangeAddress(std::string_view address, Worksheet& sheet)
       break;
     }
 
-    // 3. Borders along the bottom row decide where the search starts.
     std::uint32_t lastText = 0;
-    const bool bottomBordered = !bordersNone(sheet, lastRow, firstColumn, lastRow, lastColumn + 1);
-    if (bottomBordered) {
+    bool firstRowOnly = false;
+    if (lastColumn < firstColumn) {
+      // Every value sits in the first row (the rule above is meant for a
+      // heading over no data): that row is the table, up to its last value.
+      for (std::uint32_t column = initialLastColumn; column >= firstColumn && column >= 1; --column) {
+        if (!trimBlanks(sheet.cell(firstRow, column).text()).empty()) {
+          lastColumn = column;
+          break;
+        }
+      }
+      // A sheet without any value keeps no column and is not converted.
+      firstRowOnly = lastColumn >= firstColumn;
+    }
+
+    // 3. Borders along the bottom row decide where the search starts.
+    if (firstRowOnly) {
+      lastText = firstRow;
+    } else if (!bordersNone(sheet, lastRow, firstColumn, lastRow, lastColumn + 1)) {
       lastText = lastRow;
     } else {
       // 4. The lowest row of any kept column that shows text.
@@ -167,7 +182,7 @@ std::string Fnc_GetValueRangeAddress(std::string_view address, Worksheet& sheet)
     }
 
     // 5. Blank rows at the bottom.
-    while (lastText >= firstRow && lastText >= 1) {
+    while (!firstRowOnly && lastText >= firstRow && lastText >= 1) {
       const std::string reached = endAddress(sheet, lastText, lastColumn + 1, xl::ToLeft);
       if (reached == absoluteAddress(CellRect{lastText, firstColumn, lastText, firstColumn}) &&
           bordersNone(sheet, lastText, firstColumn, lastText, lastColumn + 1)) {

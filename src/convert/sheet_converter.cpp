@@ -91,7 +91,15 @@ class SheetConverter {
   std::string positionedLine(std::int16_t position, const FontDescriptor& font, const std::string& text);
 
   // ---- rows ----
-  void writeRow(TextStream& out, std::int32_t row, bool repeated);
+  // The range rows one block of a table shows (the repeated heading rows,
+  // or the table's own rows); merged areas are cut to them.
+  struct RowBlock {
+    std::int32_t first, last;
+  };
+  RowBlock dataRows(const TablePart& part) const;
+  RowBlock repeatedRows() const;
+  bool mergeSpan(const Range& cell, CellTagAttr& attr, RowBlock block) const;
+  void writeRow(TextStream& out, std::int32_t row, bool repeated, RowBlock block);
   void writeNumberRow(TextStream& out);
   void writeCell(std::string& rowText, bool heading, const CellTagAttr& attr, const FontTagAttr* font,
                  const std::string& text);
@@ -239,15 +247,11 @@ void SheetConverter::writeTable(std::size_t tableIndex, const std::string& file)
 
   if (topNumberRowOn(s_)) writeNumberRow(out);
   if (!firstTable_ && plan_.repeatHeadings) {
-    for (std::int32_t row = 1; row <= plan_.repeatRowCount; ++row) {
-      if (row == 1 && topNumberRowOverwrites(s_)) continue;
-      writeRow(out, row, true);
-    }
+    const RowBlock block = repeatedRows();
+    for (std::int32_t row = block.first; row <= block.last; ++row) writeRow(out, row, true, block);
   }
-  for (std::int32_t row = part.firstRow; row <= part.lastRow; ++row) {
-    if (row == 1 && part.firstRow == 1 && topNumberRowOverwrites(s_)) continue;
-    writeRow(out, row, false);
-  }
+  const RowBlock block = dataRows(part);
+  for (std::int32_t row = block.first; row <= block.last; ++row) writeRow(out, row, false, block);
   if (bottomNumberRowOn(s_)) writeNumberRow(out);
 
   line(std::string(kCrLf) + "</" + w_.table + ">");
@@ -430,7 +434,22 @@ void SheetConverter::finishRow(TextStream& out, std::string& rowText, bool numbe
 // a later table: those take no band colours, every background comes from
 // the cell's heading format or fill, and the number cell shows the title
 // without moving the counter.
-void SheetConverter::writeRow(TextStream& out, std::int32_t row, bool repeated) {
+// A top number row that overwrites the first row leaves that row out.
+SheetConverter::RowBlock SheetConverter::dataRows(const TablePart& part) const {
+  return {part.firstRow == 1 && topNumberRowOverwrites(s_) ? 2 : part.firstRow, part.lastRow};
+}
+
+SheetConverter::RowBlock SheetConverter::repeatedRows() const {
+  return {topNumberRowOverwrites(s_) ? 2 : 1, plan_.repeatRowCount};
+}
+
+bool SheetConverter::mergeSpan(const Range& cell, CellTagAttr& attr, RowBlock block) const {
+  const auto top = static_cast<std::int64_t>(range_->rect().firstRow) - 1;
+  return Fnc_GetMergeSpan(cell, attr, static_cast<std::uint32_t>(top + block.first),
+                          static_cast<std::uint32_t>(top + block.last));
+}
+
+void SheetConverter::writeRow(TextStream& out, std::int32_t row, bool repeated, RowBlock block) {
   std::string rowText = indent_ + "<" + w_.tr + ">" + std::string(kCrLf);
   if (!repeated) bands_.startRow();
   std::uint32_t shift = 0;
@@ -468,7 +487,7 @@ void SheetConverter::writeRow(TextStream& out, std::int32_t row, bool repeated) 
     }
 
     const Range cell = range_->cells(static_cast<std::uint32_t>(row), c - shift);
-    if (Fnc_GetMergeSpan(cell, attr)) continue;
+    if (mergeSpan(cell, attr, block)) continue;
     std::string text;
     require(Fnc_GetCellText(s_, w_, cell, text), "the cell's text cannot be read");
     Fnc_GetCellAlign(w_, cell, attr);
@@ -549,32 +568,57 @@ void SheetConverter::collectFonts() {
   };
   if (topNumberRowOn(s_)) numberRowFonts();
 
-  const std::int32_t lastRow = plan_.tables.back().lastRow;
-  for (std::int32_t row = 1; row <= lastRow; ++row) {
-    if (row == 1 && topNumberRowOverwrites(s_)) continue;
-    std::uint32_t shift = 0;
-    for (std::uint32_t c = 1; c <= tableColumns_; ++c) {
-      ui_.showProgress("[" + sheetName_ + "] CSS用フォントの確認中(" + std::to_string(row) + "/" +
-                       std::to_string(rangeRows_) + "-" + std::to_string(c) + "/" +
-                       std::to_string(tableColumns_) + ")...");
-      bool heading = false;
-      HeadingFormat format = HeadingFormat::MRow;
-      Fnc_IsHeadingCell(s_, heading, format, row, static_cast<std::int32_t>(c));
-      checkCancel();
-      if (numberColumn_ != 0 && c == numberColumn_) {
-        if (insertNumberColumn_) shift = 1;
-        if (heading ? Fnc_FontToAttr(headingFont(format), font)
-                    : s_.B_Table_AutoNoFont && Fnc_FontToAttr(s_.O_Table_AutoNoFont, font))
-          fonts_.add(font);
-        continue;
+  // The font a cell is written with; covered cells are not written.
+  const auto cellFontOf = [&](std::int32_t row, std::uint32_t column, bool heading, HeadingFormat format,
+                              RowBlock block) {
+    const Range cell = range_->cells(static_cast<std::uint32_t>(row), column);
+    CellTagAttr spans;
+    if (mergeSpan(cell, spans, block)) return;
+    // Read the font as the writer will: a cell whose characters differ gets one font first.
+    if (!heading && !s_.B_Table_DCellFont && !Fnc_CheckCellFont(cell)) cell.setValue(cell.value());
+    cellFont(cell, heading, format, font);
+    fonts_.add(font);
+  };
+
+  for (const TablePart& part : plan_.tables) {
+    const RowBlock block = dataRows(part);
+    for (std::int32_t row = block.first; row <= block.last; ++row) {
+      std::uint32_t shift = 0;
+      for (std::uint32_t c = 1; c <= tableColumns_; ++c) {
+        ui_.showProgress("[" + sheetName_ + "] CSS用フォントの確認中(" + std::to_string(row) + "/" +
+                         std::to_string(rangeRows_) + "-" + std::to_string(c) + "/" +
+                         std::to_string(tableColumns_) + ")...");
+        bool heading = false;
+        HeadingFormat format = HeadingFormat::MRow;
+        Fnc_IsHeadingCell(s_, heading, format, row, static_cast<std::int32_t>(c));
+        checkCancel();
+        if (numberColumn_ != 0 && c == numberColumn_) {
+          if (insertNumberColumn_) shift = 1;
+          if (heading ? Fnc_FontToAttr(headingFont(format), font)
+                      : s_.B_Table_AutoNoFont && Fnc_FontToAttr(s_.O_Table_AutoNoFont, font))
+            fonts_.add(font);
+          continue;
+        }
+        cellFontOf(row, c - shift, heading, format, block);
       }
-      const Range cell = range_->cells(static_cast<std::uint32_t>(row), c - shift);
-      CellTagAttr spans;
-      if (Fnc_GetMergeSpan(cell, spans)) continue;
-      // Read the font as the writer will: a cell whose characters differ gets one font first.
-      if (!heading && !s_.B_Table_DCellFont && !Fnc_CheckCellFont(cell)) cell.setValue(cell.value());
-      cellFont(cell, heading, format, font);
-      fonts_.add(font);
+    }
+  }
+  // The repeated heading rows are the same cells with the same fonts, except
+  // where a merged area cut at their last row leaves a cell of its own.
+  if (plan_.repeatHeadings && plan_.tables.size() > 1) {
+    const RowBlock block = repeatedRows();
+    for (std::int32_t row = block.first; row <= block.last; ++row) {
+      std::uint32_t shift = 0;
+      for (std::uint32_t c = 1; c <= tableColumns_; ++c) {
+        if (numberColumn_ != 0 && c == numberColumn_) {
+          if (insertNumberColumn_) shift = 1;
+          continue;
+        }
+        bool heading = false;
+        HeadingFormat format = HeadingFormat::MRow;
+        Fnc_IsHeadingCell(s_, heading, format, row, static_cast<std::int32_t>(c));
+        cellFontOf(row, c - shift, heading, format, block);
+      }
     }
   }
   if (bottomNumberRowOn(s_)) numberRowFonts();

@@ -267,14 +267,52 @@ TEST_P(SheetConverter, WidthsMergesLinksAndBands) {
   EXPECT_NE(html.find("<td bgcolor=\"Silver\" valign=\"bottom\"><font color=\"#000000\" face=\"Calibri\" "
                       "size=\"3\">1</font>"),
             std::string::npos);
+}
 
-  // Split after one row: the first table keeps the whole span, the second
-  // table's row 2 has no first cell.
+TEST_P(SheetConverter, MergedAreaIsCutAtEachTableSplit) {
+  // A1 "h", A2:A5 merged ("m"), B1:B6 the row numbers.
+  book([](lxw_workbook*, lxw_worksheet* sheet) {
+    worksheet_write_string(sheet, 0, 0, "h", nullptr);
+    worksheet_merge_range(sheet, 1, 0, 4, 0, "m", nullptr);
+    for (lxw_row_t r = 0; r < 6; ++r) worksheet_write_number(sheet, r, 1, r + 1, nullptr);
+  });
+  using Rows = std::vector<std::vector<std::string>>;
+  struct Table { Rows rows; std::vector<std::string> rowspans; };
+  struct Case { std::int16_t maxRows, headingRows; std::vector<Table> tables; };
+  const std::string e = "&nbsp;";
+  const Case cases[] = {
+      // The area's rest starts each later table as a merged cell of its own.
+      {2, 0, {{Rows{{"h", "1"}, {"m", "2"}}, {}},
+              {Rows{{e, "3"}, {"4"}}, {"2"}},
+              {Rows{{e, "5"}, {e, "6"}}, {}}}},
+      // Repeated heading rows end the area at their last row too.
+      {3, 2, {{Rows{{"h", "1"}, {"m", "2"}, {"3"}}, {"2"}},
+              {Rows{{"h", "1"}, {"m", "2"}, {e, "4"}}, {}},
+              {Rows{{"h", "1"}, {"m", "2"}, {e, "5"}}, {}},
+              {Rows{{"h", "1"}, {"m", "2"}, {e, "6"}}, {}}}},
+  };
+  static const std::regex rowspan("rowspan=\"(\\d+)\"");
   settings.B_Table_RowMaxSelect = true;
-  settings.I_Table_RowMaxSelect = 1;
-  ASSERT_TRUE(convert());
-  EXPECT_NE(page("out(1).htm").find("rowspan=\"2\""), std::string::npos);
-  EXPECT_EQ(cells(page("out(2).htm"))[0].size(), 2u);
+  for (const bool css : {false, true}) {
+    settings.CssFONT = css;
+    for (const Case& c : cases) {
+      settings.I_Table_RowMaxSelect = c.maxRows;
+      settings.I_Table_MRowKind = c.headingRows == 0 ? 0 : 2;
+      settings.I_Table_MRowCount = c.headingRows;
+      ASSERT_TRUE(convert());
+      for (std::size_t t = 0; t < c.tables.size(); ++t) {
+        const std::string name = "out(" + std::to_string(t + 1) + ").htm";
+        SCOPED_TRACE(name + " of " + std::to_string(c.maxRows) + " rows" + (css ? ", css" : ""));
+        const std::string html = page(name);
+        EXPECT_EQ(cells(html), c.tables[t].rows);
+        std::vector<std::string> spans;
+        for (auto m = std::sregex_iterator(html.begin(), html.end(), rowspan); m != std::sregex_iterator(); ++m)
+          spans.push_back((*m)[1]);
+        EXPECT_EQ(spans, c.tables[t].rowspans);
+      }
+      EXPECT_FALSE(std::filesystem::exists(folder.at("out(" + std::to_string(c.tables.size() + 1) + ").htm")));
+    }
+  }
 }
 
 TEST_P(SheetConverter, TitleAndDateLines) {
@@ -306,6 +344,20 @@ TEST_P(SheetConverter, ValueRangeTrimming) {
   EXPECT_EQ(sheet.usedRange().address(), "$A$1:$J$30");
   EXPECT_EQ(Fnc_GetValueRangeAddress("$A$1:$J$30", sheet), "$A$1:$D$11");
   EXPECT_EQ(Fnc_GetValueRangeAddress("nonsense", sheet), "nonsense");
+}
+
+TEST_P(SheetConverter, ValueRangeOfValuesInTheFirstRowOnly) {
+  book([](lxw_workbook* b, lxw_worksheet* sheet) {
+    lxw_format* fill = workbook_add_format(b);
+    format_set_bg_color(fill, 0xFFFF00);
+    worksheet_write_blank(sheet, 4, 5, fill);  // F5: formatting widens the used range
+    worksheet_write_string(sheet, 0, 0, "a", nullptr);
+    worksheet_write_number(sheet, 0, 2, 3, nullptr);
+  });
+  EXPECT_EQ(Fnc_GetValueRangeAddress("$A$1:$F$5", workbook->sheet("Sheet1")), "$A$1:$C$1");
+  settings.ExcelConvArea = 3;
+  ASSERT_TRUE(convert());
+  EXPECT_EQ(cells(page()), (std::vector<std::vector<std::string>>{{"a", "&nbsp;", "3"}}));
 }
 
 TEST_P(SheetConverter, ValueRangeKeepsBorderedRows) {
