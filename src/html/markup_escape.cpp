@@ -39,7 +39,9 @@ void appendAttributeText(std::string& out, std::string_view value) {
   }
 }
 
-std::string markupText(std::string_view text) {
+std::string markupText(std::string text) {
+  // Shown numbers and dates rarely hold any of these: keep the text as it is.
+  if (text.find_first_of("\"&<>") == std::string::npos) return text;
   std::string out;
   out.reserve(text.size());
   for (const char c : text) {

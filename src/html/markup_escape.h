@@ -15,7 +15,7 @@ void appendAttributeText(std::string& out, std::string_view value);
 
 // Text between tags that must show as text, not markup: '&', '<', '>' and
 // '"' as entities; every other byte stays.
-std::string markupText(std::string_view text);
+std::string markupText(std::string text);
 
 // The body of a double-quoted CSS string in the style block: '"', '\\', '<',
 // '>', '&' and control characters as CSS escapes ("\22 "), so neither the
