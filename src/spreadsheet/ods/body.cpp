@@ -312,10 +312,7 @@ void OdsBody::startColumn(const char** attributes) {
     range.style = styles_.cellFormat(cellStyle);
     range.hasStyle = range.style != 0;
   }
-  // Per-column default formats are kept for the first columns only; far
-  // columns share the last entry's format.
-  if (columnStyles_.size() < 4096)
-    columnStyles_.resize(std::min<std::size_t>(4096, range.last), range.hasStyle ? range.style : 0);
+  columnStyles_.push_back(ColumnStyleRun{range.first, range.last, range.hasStyle ? range.style : 0});
   if (range.hasWidth || range.hidden || range.hasStyle) sheet_->columns.push_back(range);
 }
 
@@ -448,8 +445,36 @@ void OdsBody::addCell(std::uint32_t row, const PendingCell& pending) {
 }
 
 std::uint32_t OdsBody::columnStyleOf(std::uint32_t column) const {
-  if (columnStyles_.empty()) return 0;
-  return column <= columnStyles_.size() ? columnStyles_[column - 1] : columnStyles_.back();
+  const auto run = std::upper_bound(columnStyles_.begin(), columnStyles_.end(), column,
+                                    [](std::uint32_t c, const ColumnStyleRun& r) { return c < r.first; });
+  if (run == columnStyles_.begin()) return 0;
+  const ColumnStyleRun& found = *(run - 1);
+  return column <= found.last ? found.style : 0;
+}
+
+template <typename Add>
+void OdsBody::forColumnsNotStyled(std::uint32_t first, std::uint32_t last, std::uint32_t style, Add add) const {
+  std::uint32_t column = first;
+  auto run = std::upper_bound(columnStyles_.begin(), columnStyles_.end(), column,
+                              [](std::uint32_t c, const ColumnStyleRun& r) { return c < r.first; });
+  if (run != columnStyles_.begin()) --run;
+  while (column <= last) {
+    // Skip the runs ending before the column; then the column is either in
+    // a run or in a gap before the next one (format 0).
+    while (run != columnStyles_.end() && run->last < column) ++run;
+    std::uint32_t end = last;
+    std::uint32_t columnStyle = 0;
+    if (run != columnStyles_.end() && run->first <= column) {
+      end = std::min(last, run->last);
+      columnStyle = run->style;
+    } else if (run != columnStyles_.end()) {
+      end = std::min(last, run->first - 1);
+    }
+    if (columnStyle != style)
+      for (std::uint32_t c = column; c <= end; ++c) add(c);
+    if (end == last) break;
+    column = end + 1;
+  }
 }
 
 void OdsBody::endRow() {
@@ -469,11 +494,9 @@ void OdsBody::endRow() {
       // Formatting without a value: kept for small blocks only, and only
       // where it differs from the column's own.
       if (blank && (pending.style == 0 || std::uint64_t{count} * repeat > kMaxStyledBlock)) continue;
-      for (std::uint32_t c = 0; c < count; ++c) {
+      auto emit = [&](std::uint32_t column) {
         PendingCell copy = pending;
-        copy.column = pending.column + c;
-        if (blank && pending.rowSpan == 1 && pending.columnSpan == 1 && columnStyleOf(copy.column) == pending.style)
-          continue;
+        copy.column = column;
         addCell(row, copy);
         recorded = true;
         if (pending.rowSpan > 1 || pending.columnSpan > 1) {
@@ -500,6 +523,12 @@ void OdsBody::endRow() {
           link.display = pending.linkText;
           sheet_->hyperlinks.push_back(std::move(link));
         }
+      };
+      const std::uint32_t last = pending.column + count - 1;
+      if (blank && pending.rowSpan == 1 && pending.columnSpan == 1) {
+        forColumnsNotStyled(pending.column, last, pending.style, emit);
+      } else {
+        for (std::uint32_t column = pending.column; column <= last; ++column) emit(column);
       }
     }
     // A repeated row of formatting only is one row in the sheet's records.

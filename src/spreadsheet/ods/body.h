@@ -58,6 +58,10 @@ class OdsBody {
   void addCell(std::uint32_t row, const PendingCell& cell);
   void addPrintRanges(std::string_view ranges);
   std::uint32_t columnStyleOf(std::uint32_t column) const;
+  // Calls `add(column)` for the columns of [first, last] whose default
+  // format is not `style`, a run of columns at a time.
+  template <typename Add>
+  void forColumnsNotStyled(std::uint32_t first, std::uint32_t last, std::uint32_t style, Add add) const;
 
   OdsStyleSheet& styles_;
   std::vector<SheetInfo> sheets_;
@@ -67,7 +71,12 @@ class OdsBody {
   std::uint64_t cellCount_ = 0;
 
   SheetData* sheet_ = nullptr;
-  std::vector<std::uint32_t> columnStyles_;  // default cell format per column, as far as columns are listed
+  struct ColumnStyleRun {
+    std::uint32_t first = 1;
+    std::uint32_t last = 1;
+    std::uint32_t style = 0;
+  };
+  std::vector<ColumnStyleRun> columnStyles_;  // default cell format of the listed columns, ascending
   std::uint32_t nextColumn_ = 1;            // of table:table-column elements
   std::uint32_t row_ = 1;                   // the row being read
   std::uint32_t rowRepeat_ = 1;
