@@ -5,17 +5,6 @@
 
 namespace velmora {
 
-bool Fnc_GetValueBytes(const Range& cell, ByteArray& bytes) {
-  try {
-    const CellValue value = cell.value();
-    if (value.type != CellValue::Type::Text) return false;
-    bytes = utf8ToWide(value.text);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
 bool Fnc_GetEncodedCellText(const Range& cell, std::string& text) {
   try {
     const CellValue value = cell.value();

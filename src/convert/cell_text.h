@@ -4,13 +4,8 @@
 #include <string>
 
 #include "spreadsheet/model/range.h"
-#include "text/code_page.h"
 
 namespace velmora {
-
-// The UTF-16 little-endian bytes of the cell's value; False when the value
-// is not text.
-bool Fnc_GetValueBytes(const Range& cell, ByteArray& bytes);
 
 // Text values with HTML entities in place and with the characters CP932
 // lacks already replaced; other values as the cell displays them, with only

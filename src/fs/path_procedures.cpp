@@ -1,7 +1,5 @@
 #include "fs/path_procedures.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <vector>
 
@@ -12,40 +10,6 @@
 namespace velmora {
 
 namespace {
-
-namespace stdfs = std::filesystem;
-
-std::size_t charLength(std::string_view text, std::size_t at) {
-  std::size_t n = 1;
-  while (at + n < text.size() && (static_cast<unsigned char>(text[at + n]) & 0xC0) == 0x80) ++n;
-  return n;
-}
-
-// "*" and "?" only; "?" takes one whole UTF-8 character.
-bool wildcardMatch(std::string_view pattern, std::string_view text) {
-  std::size_t p = 0, t = 0;
-  std::size_t starP = std::string_view::npos, starT = 0;
-  while (t < text.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      starP = p++;
-      starT = t;
-    } else if (p < pattern.size() && pattern[p] == '?') {
-      ++p;
-      t += charLength(text, t);
-    } else if (p < pattern.size() && pattern[p] == text[t]) {
-      ++p;
-      ++t;
-    } else if (starP != std::string_view::npos) {
-      p = starP + 1;
-      starT += charLength(text, starT);
-      t = starT;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
 
 std::string joinWith(const std::vector<std::string>& parts, char separator) {
   std::string out;
@@ -95,41 +59,6 @@ std::string Fnc_CutNull(std::string_view text) {
   }
 }
 
-bool Fnc_GetRealFileName(std::string_view path, std::string& name) {
-  try {
-    const std::size_t slash = path.rfind('/');
-    const std::string_view pattern =
-        slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (pattern.empty()) return false;
-    const std::string folder = slash == std::string_view::npos ? std::string(".")
-                               : slash == 0                     ? std::string("/")
-                                                                : std::string(path.substr(0, slash));
-    if (pattern.find_first_of("*?") == std::string_view::npos) {
-      struct stat info {};
-      if (::lstat(std::string(path).c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
-      name = std::string(pattern);
-      return true;
-    }
-    std::error_code ec;
-    stdfs::directory_iterator it(folder, ec);
-    if (ec) return false;
-    std::vector<std::string> matches;
-    for (; it != stdfs::directory_iterator(); it.increment(ec)) {
-      if (ec) return false;
-      std::error_code typeError;
-      if (it->symlink_status(typeError).type() == stdfs::file_type::directory) continue;
-      std::string entry = it->path().filename().string();
-      if (wildcardMatch(pattern, entry)) matches.push_back(std::move(entry));
-    }
-    if (ec || matches.empty()) return false;
-    fs_detail::sortNames(matches);
-    name = std::move(matches.front());
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
 std::string Fnc_ShortenPath(std::string_view path, long maxLength) {
   try {
     return shorten(path, maxLength);
@@ -139,15 +68,6 @@ std::string Fnc_ShortenPath(std::string_view path, long maxLength) {
     } catch (...) {
       return {};
     }
-  }
-}
-
-bool Fnc_GetByteLength(std::string_view text, long& length) {
-  try {
-    length = static_cast<long>(ansiByteLength(text));
-    return true;
-  } catch (...) {
-    return false;
   }
 }
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "text/code_page.h"
+
 namespace velmora {
 
 namespace {
@@ -298,33 +300,6 @@ std::string_view htmlEntityFor(char32_t codePoint) {
       kEntities, end, codePoint,
       [](const HtmlEntity& entity, char32_t value) { return entity.codePoint < value; });
   return it != end && it->codePoint == codePoint ? it->text : std::string_view();
-}
-
-bool Fnc_EncodeCellText(const ByteArray& in, ByteArray& out) {
-  try {
-    ByteArray result;
-    result.reserve(in.size() + in.size() / 4);
-    std::size_t runStart = 0;  // units without an entity are copied as one block
-    std::size_t i = 0;
-    for (; i + 1 < in.size(); i += 2) {
-      const auto unit = static_cast<char16_t>(in[i] | (in[i + 1] << 8));
-      const std::string_view entity = htmlEntityFor(unit);
-      if (entity.empty()) continue;
-      result.insert(result.end(), in.begin() + static_cast<std::ptrdiff_t>(runStart),
-                    in.begin() + static_cast<std::ptrdiff_t>(i));
-      for (char c : entity) {
-        result.push_back(static_cast<std::uint8_t>(c));
-        result.push_back(0);
-      }
-      runStart = i + 2;
-    }
-    // Any odd last byte is not a unit; it goes along with the rest untouched.
-    result.insert(result.end(), in.begin() + static_cast<std::ptrdiff_t>(runStart), in.end());
-    out = std::move(result);
-    return true;
-  } catch (...) {
-    return false;
-  }
 }
 
 std::string encodeEntities(std::string_view utf8) {

@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "text/code_page.h"
 
 namespace velmora {
 
@@ -22,12 +21,7 @@ std::span<const HtmlEntity> htmlEntityTable();
 // The entity of a character, or empty when it has none.
 std::string_view htmlEntityFor(char32_t codePoint);
 
-// Replaces every UTF-16 little-endian unit that has an entity by the entity's
-// UTF-16 bytes; all other units (surrogate halves too) are copied unchanged.
-// An empty input gives an empty output.
-bool Fnc_EncodeCellText(const ByteArray& in, ByteArray& out);
-
-// The same on UTF-8 text, in one pass.
+// Every character that has an entity replaced by it, in one pass.
 std::string encodeEntities(std::string_view utf8);
 
 // A text cell value as the page carries it: entities in place, then through

@@ -30,33 +30,6 @@ bool passesCheck(std::string_view stored, std::string_view defaultValue, Setting
 
 }  // namespace
 
-bool Fnc_ReadIniString(const std::string& file, std::string_view section, std::string_view key,
-                       std::string& value) {
-  try {
-    const auto document = IniDocument::open(file);
-    if (!document) {
-      value.clear();
-      return false;
-    }
-    value = document->read(section, key).value_or(std::string());
-    return true;
-  } catch (...) {
-    value.clear();
-    return false;
-  }
-}
-
-bool Fnc_WriteIniString(const std::string& file, std::string_view section, std::string_view key,
-                        std::string_view value) {
-  try {
-    if (trimBlanks(key).empty()) return false;
-    auto document = IniDocument::open(file);
-    return document && document->write(section, key, value) && document->save();
-  } catch (...) {
-    return false;
-  }
-}
-
 bool readSetting(IniDocument& document, std::string_view section, std::string_view key,
                  std::string& value, std::string_view defaultValue, SettingCheck check) {
   try {
@@ -70,28 +43,6 @@ bool readSetting(IniDocument& document, std::string_view section, std::string_vi
     if (!known) return false;
     if (!document.write(section, key, defaultValue)) return false;
     value = defaultValue;
-    return true;
-  } catch (...) {
-    value.clear();
-    return false;
-  }
-}
-
-bool Fnc_ReadSetting(const std::string& file, std::string_view section, std::string_view key,
-                     std::string& value, std::string_view defaultValue, SettingCheck check) {
-  try {
-    value.clear();
-    auto document = IniDocument::open(file);
-    if (!document) {
-      // The stored text cannot be read: the default is written instead.
-      return Fnc_WriteIniString(file, section, key, defaultValue) &&
-             (value = defaultValue, true);
-    }
-    if (!readSetting(*document, section, key, value, defaultValue, check)) return false;
-    if (document->changed() && !document->save()) {
-      value.clear();
-      return false;
-    }
     return true;
   } catch (...) {
     value.clear();

@@ -20,17 +20,6 @@ std::u16string toUtf16(std::string_view utf8) {
   return out;
 }
 
-std::string fromUtf16(std::u16string_view utf16) {
-  std::string out(utf16.size() * 3, '\0');
-  int32_t length = 0;
-  UErrorCode status = U_ZERO_ERROR;
-  u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, utf16.data(),
-                     static_cast<int32_t>(utf16.size()), 0xFFFD, nullptr, &status);
-  if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) return {};
-  out.resize(static_cast<std::size_t>(length));
-  return out;
-}
-
 // Appends one character's CP932 bytes.
 void appendAnsi(std::string& out, char32_t cp) {
   if (cp > 0xFFFF) {
@@ -59,36 +48,6 @@ char16_t nextAnsi(std::string_view ansi, std::size_t& i) {
   }
   ++i;
   return t.single[lead];
-}
-
-std::string utf16ToAnsi(std::u16string_view utf16) {
-  std::string out;
-  out.reserve(utf16.size() * 2);
-  for (std::size_t i = 0; i < utf16.size(); ++i) {
-    char32_t cp = utf16[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
-      ++i;
-      cp = 0x10000;  // any supplementary character: not in the code page
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = 0xFFFD;
-    }
-    appendAnsi(out, cp);
-  }
-  return out;
-}
-
-std::u16string ansiToUtf16(std::string_view ansi) {
-  std::u16string out;
-  out.reserve(ansi.size());
-  for (std::size_t i = 0; i < ansi.size();) out += nextAnsi(ansi, i);
-  return out;
-}
-
-std::u16string wideBytesToUtf16(const std::uint8_t* bytes, std::size_t size) {
-  std::u16string out(size / 2, u'\0');
-  for (std::size_t i = 0; i < out.size(); ++i)
-    out[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-  return out;
 }
 
 ByteArray utf16ToWideBytes(std::u16string_view utf16) {
@@ -147,49 +106,6 @@ void appendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-bool Fnc_WideToAnsi(const ByteArray& in, ByteArray& out, long& count, int /*byteOrder*/) {
-  try {
-    long inCount = 0, upper = 0, lower = 0;
-    Fnc_ArrayBounds(in, inCount, upper, lower);
-    if (inCount == 0) return false;
-    std::size_t start = 0;
-    if (in.size() >= 2 && ((in[0] == 0xFF && in[1] == 0xFE) || (in[0] == 0xFE && in[1] == 0xFF)))
-      start = 2;
-    const std::string ansi = utf16ToAnsi(wideBytesToUtf16(in.data() + start, in.size() - start));
-    out.assign(ansi.begin(), ansi.end());
-    count = static_cast<long>(out.size());
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
-bool Fnc_AnsiToWide(const ByteArray& in, ByteArray& out, long& count) {
-  try {
-    if (in.empty()) return false;
-    const std::u16string utf16 =
-        ansiToUtf16(std::string_view(reinterpret_cast<const char*>(in.data()), in.size()));
-    out = utf16ToWideBytes(utf16);
-    count = static_cast<long>(out.size());
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
-bool Fnc_ArrayBounds(const ByteArray& bytes, long& count, long& upperBound, long& lowerBound,
-                     int dimension) {
-  if (dimension <= 0) dimension = 1;
-  if (dimension != 1 || bytes.empty()) {
-    count = upperBound = lowerBound = 0;
-    return true;
-  }
-  count = static_cast<long>(bytes.size());
-  lowerBound = 0;
-  upperBound = count - 1;
-  return true;
-}
-
 std::string utf8ToAnsi(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
@@ -240,10 +156,6 @@ std::string ansiRoundTrip(std::string_view utf8) {
 }
 
 ByteArray utf8ToWide(std::string_view utf8) { return utf16ToWideBytes(toUtf16(utf8)); }
-
-std::string wideToUtf8(const ByteArray& wide) {
-  return fromUtf16(wideBytesToUtf16(wide.data(), wide.size()));
-}
 
 std::size_t ansiByteLength(std::string_view utf8) {
   std::size_t length = 0;

@@ -17,21 +17,6 @@ namespace velmora {
 
 using ByteArray = std::vector<std::uint8_t>;
 
-// UTF-16 little-endian bytes to CP932 bytes. A byte-order mark at the start
-// (FF FE or FE FF) is dropped. `byteOrder` (1 or 2) is accepted for the
-// callers' sake and changes nothing. False for an empty input or a failed
-// conversion; `out` and `count` are then left as they were.
-bool Fnc_WideToAnsi(const ByteArray& in, ByteArray& out, long& count, int byteOrder);
-
-// CP932 bytes to UTF-16 little-endian bytes; `count` is the number of bytes
-// (twice the number of 16-bit units). False for an empty input.
-bool Fnc_AnsiToWide(const ByteArray& in, ByteArray& out, long& count);
-
-// Element count and bounds of a byte array; all three are 0 for an empty one.
-// Byte arrays have one dimension, so `dimension` only has to be sensible.
-bool Fnc_ArrayBounds(const ByteArray& bytes, long& count, long& upperBound, long& lowerBound,
-                     int dimension = 1);
-
 // The program's text to and from CP932 bytes.
 std::string utf8ToAnsi(std::string_view utf8);
 std::string ansiToUtf8(std::string_view ansi);
@@ -40,9 +25,8 @@ std::string ansiToUtf8(std::string_view ansi);
 // lacks become their best fit or "?".
 std::string ansiRoundTrip(std::string_view utf8);
 
-// The program's text to and from UTF-16 little-endian bytes.
+// The program's text as UTF-16 little-endian bytes.
 ByteArray utf8ToWide(std::string_view utf8);
-std::string wideToUtf8(const ByteArray& wide);
 
 // One UTF-8 character: decoded (U+FFFD for a malformed one, advancing past
 // it) or appended.

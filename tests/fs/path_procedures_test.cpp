@@ -37,29 +37,6 @@ TEST(CutNull, TextBeforeTheFirstNul) {
   EXPECT_EQ(Fnc_CutNull(std::string("\0x", 2)), "");
 }
 
-TEST(GetRealFileName, WildcardsPickTheFirstFileInNameOrder) {
-  ScratchFolder dir;
-  for (const char* name : {"Sheet(2).htm", "Sheet(10).htm", "Sheet.htm", "Sheet(1).html", "a[1].htm",
-                           "a1.htm", "表(1).htm"})
-    dir.file(name);
-  dir.folder("Sheet(0).htm");  // folders never match
-
-  struct Case { std::string pattern; const char* found; };
-  for (const Case& c : {Case{"Sheet(*).htm", "Sheet(10).htm"}, Case{"Sheet(?).htm", "Sheet(2).htm"},
-                        Case{"*.htm", "a1.htm"}, Case{"a[1].htm", "a[1].htm"},
-                        Case{"a[1]*", "a[1].htm"}, Case{"?(1).htm", "表(1).htm"},
-                        Case{"Sheet.htm", "Sheet.htm"}, Case{"sheet.htm", nullptr},
-                        Case{"Sheet(*).xls", nullptr}, Case{"Sheet(0).htm", nullptr},
-                        Case{"*(0)*", nullptr}}) {
-    std::string name = "unchanged";
-    const bool found = Fnc_GetRealFileName(dir.at(c.pattern), name);
-    EXPECT_EQ(found, c.found != nullptr) << c.pattern;
-    EXPECT_EQ(name, c.found ? c.found : "unchanged") << c.pattern;
-  }
-  std::string name;
-  EXPECT_FALSE(Fnc_GetRealFileName(dir.at("missing/*.htm"), name));
-}
-
 TEST(ShortenPath, FoldersAfterTheRootGiveWay) {
   const std::string longPath =
       "/Users/someone/Documents/projects/2024/reports/monthly/sales/workbooks/archive/final";
@@ -86,9 +63,6 @@ TEST(ShortenPath, FullWidthCharactersCountTwoBytes) {
   ASSERT_EQ(ansiByteLength(path), 17u);
   EXPECT_EQ(Fnc_ShortenPath(path, 17), path);
   EXPECT_EQ(Fnc_ShortenPath(path, 16), "/../月次/売上");
-  long length = -1;
-  ASSERT_TRUE(Fnc_GetByteLength(path, length));
-  EXPECT_EQ(length, 17);
 }
 
 }  // namespace

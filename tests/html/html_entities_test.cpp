@@ -74,18 +74,6 @@ TEST(HtmlEntities, EncodeUtf8Text) {
   EXPECT_EQ(encodeEntities("\xE2\x82"), "\xE2\x82");
 }
 
-TEST(HtmlEntities, EncodeUtf16Bytes) {
-  for (const TextCase& c : kTextCases) {
-    ByteArray out{0x41, 0x00};
-    ASSERT_TRUE(Fnc_EncodeCellText(utf8ToWide(c.in), out)) << c.in;
-    EXPECT_EQ(out, utf8ToWide(c.out)) << c.in;
-  }
-  // Surrogate halves on their own are copied as they are.
-  ByteArray out;
-  ASSERT_TRUE(Fnc_EncodeCellText(ByteArray{0x3D, 0xD8, 0x26, 0x00, 0x00, 0xDE}, out));
-  EXPECT_EQ(out, (ByteArray{0x3D, 0xD8, '&', 0, 'a', 0, 'm', 0, 'p', 0, ';', 0, 0x00, 0xDE}));
-}
-
 TEST(HtmlEntities, TextValueThroughTheCodePage) {
   std::string out = "old";
   ASSERT_TRUE(encodeTextValue("", out));

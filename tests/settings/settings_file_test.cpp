@@ -75,9 +75,9 @@ const MainWindowMetrics kWindow{"/opt/velmora", 19200, 10800, 9600, 4501};
 class SettingsFile : public ::testing::Test {
  protected:
   std::string value(const std::string& key) {
-    std::string text;
-    EXPECT_TRUE(Fnc_ReadIniString(file, kProgramSection, key, text));
-    return text;
+    const auto document = IniDocument::open(file);
+    EXPECT_TRUE(document.has_value());
+    return document ? document->read(kProgramSection, key).value_or("") : "unreadable";
   }
   velmora::testing::ScratchFolder folder;
   std::string file = folder.at("settings.tvx");

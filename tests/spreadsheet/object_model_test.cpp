@@ -3,14 +3,12 @@
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
-#include "convert/cell_text.h"
 #include "spreadsheet/model/excel_constants.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_access.h"
 #include "spreadsheet/model/worksheet.h"
 #include "support/pixel_png.h"
 #include "support/scratch_folder.h"
-#include "text/code_page.h"
 
 namespace velmora {
 namespace {
@@ -147,11 +145,6 @@ TEST_F(ObjectModel, CellFormats) {
     format_set_align(styled, LXW_ALIGN_VERTICAL_TOP);
     worksheet_write_string(sheet, 0, 0, "styled", styled);
     worksheet_write_string(sheet, 0, 1, "plain", nullptr);
-    lxw_format* thousands = workbook_add_format(b);
-    format_set_num_format(thousands, "#,##0");
-    worksheet_write_number(sheet, 1, 0, 1234, thousands);
-    worksheet_write_string(sheet, 1, 1, "a<b & \"c\"\\é", nullptr);
-    worksheet_write_formula_num(sheet, 1, 2, "=1/0", nullptr, 0);
   });
   Worksheet& sheet = book.sheet("S");
   const Range styled = sheet.range("A1");
@@ -175,18 +168,6 @@ TEST_F(ObjectModel, CellFormats) {
   EXPECT_EQ(plain.horizontalAlignment(), xl::General);
   EXPECT_EQ(plain.verticalAlignment(), xl::Bottom);
   EXPECT_EQ(plain.interiorColorIndex(), xl::None);
-
-  std::string text = "unchanged";
-  EXPECT_TRUE(Fnc_GetEncodedCellText(sheet.range("A2"), text));
-  EXPECT_EQ(text, "1,234");
-  EXPECT_TRUE(Fnc_GetEncodedCellText(sheet.range("B2"), text));
-  EXPECT_EQ(text, "a&lt;b&nbsp;&amp;&nbsp;&quot;c&quot;&yen;&eacute;");
-  EXPECT_TRUE(Fnc_GetEncodedCellText(sheet.range("Z9"), text));
-  EXPECT_EQ(text, "");
-  ByteArray bytes;
-  EXPECT_FALSE(Fnc_GetValueBytes(sheet.range("A2"), bytes));
-  EXPECT_TRUE(Fnc_GetValueBytes(sheet.range("B1"), bytes));
-  EXPECT_EQ(wideToUtf8(bytes), "plain");
 }
 
 TEST_F(ObjectModel, RichTextFontIsMixedUntilWrittenBack) {

@@ -56,34 +56,9 @@ TEST(CodePage, EveryCharacterOfTheCodePageSurvives) {
   EXPECT_EQ(ansiToUtf8(utf8ToAnsi(japanese)), japanese);
 }
 
-TEST(CodePage, WideByteArrays) {
-  const ByteArray wide = utf8ToWide("aあ");
-  EXPECT_EQ(wide, (ByteArray{0x61, 0x00, 0x42, 0x30}));
-  EXPECT_EQ(wideToUtf8(wide), "aあ");
-
-  ByteArray ansi{0x01};
-  long count = -1;
-  ASSERT_TRUE(Fnc_WideToAnsi(ByteArray{0xFF, 0xFE, 0x61, 0x00, 0x42, 0x30}, ansi, count, 2));
-  EXPECT_EQ(ansi, (ByteArray{0x61, 0x82, 0xA0}));  // mark dropped
-  EXPECT_EQ(count, 3);
-  EXPECT_FALSE(Fnc_WideToAnsi(ByteArray{}, ansi, count, 2));
-  EXPECT_EQ(count, 3);  // unchanged on failure
-
-  ByteArray back;
-  ASSERT_TRUE(Fnc_AnsiToWide(ansi, back, count));
-  EXPECT_EQ(back, (ByteArray{0x61, 0x00, 0x42, 0x30}));
-  EXPECT_EQ(count, 4);
-  EXPECT_FALSE(Fnc_AnsiToWide(ByteArray{}, back, count));
-}
-
-TEST(CodePage, ArrayBoundsAndPrefixes) {
-  long count = 9, upper = 9, lower = 9;
-  EXPECT_TRUE(Fnc_ArrayBounds(ByteArray{}, count, upper, lower));
-  EXPECT_EQ(count + upper + lower, 0);
-  EXPECT_TRUE(Fnc_ArrayBounds(ByteArray{1, 2, 3}, count, upper, lower, 0));
-  EXPECT_EQ(count, 3);
-  EXPECT_EQ(upper, 2);
-  EXPECT_EQ(lower, 0);
+TEST(CodePage, WideBytesAndPrefixes) {
+  EXPECT_EQ(utf8ToWide("aあ"), (ByteArray{0x61, 0x00, 0x42, 0x30}));
+  EXPECT_EQ(utf8ToWide("😀"), (ByteArray{0x3D, 0xD8, 0x00, 0xDE}));  // a surrogate pair
 
   EXPECT_EQ(ansiByteLength("aあ"), 3u);
   const std::string ansi = utf8ToAnsi("aあい");  // 61 82 A0 82 A2

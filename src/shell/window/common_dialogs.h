@@ -21,7 +21,6 @@ struct CommonDialog {
   QString fileName;    // start name in, chosen name out
   QString filter;      // "description|pattern|description|pattern..."
   int filterIndex = 1;
-  long flags = 0;
 };
 
 // Shows the dialog as an open (kind 0) or save (kind 1) dialog. True when it

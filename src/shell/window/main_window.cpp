@@ -522,7 +522,6 @@ void SFrm_Main::loadSettingFile() {
   dialog.fileName = q(settings_.ListFilePath);
   dialog.filter = kSettingFileFilter;
   dialog.filterIndex = 1;
-  dialog.flags = 563204;
   if (!Fnc_ShowFileDialog(this, dialogs_, dialog, kOpenFileDialog)) return;
   BusyScope busy(busy_);
   settings_.ListFilePath = dialog.fileName.toStdString();
@@ -547,7 +546,6 @@ void SFrm_Main::saveSettingFile() {
   dialog.fileName = q(settings_.ListFilePath);
   dialog.filter = kSettingFileFilter;
   dialog.filterIndex = 1;
-  dialog.flags = 559106;
   if (!Fnc_ShowFileDialog(this, dialogs_, dialog, kSaveFileDialog)) return;
   settings_.ListFilePath = dialog.fileName.toStdString();
   // A file that could not be written must not look saved.
@@ -569,7 +567,6 @@ void SFrm_Main::addSelectFile() {
                       ? QStringLiteral("すべてのファイル(*.*)|*.*")
                       : QStringLiteral("Excel文書 (") + pattern + QStringLiteral(")|") + pattern +
                             QStringLiteral("|すべてのファイル(*.*)|*.*");
-  dialog.flags = 4;
   if (!Fnc_ShowFileDialog(this, dialogs_, dialog, kOpenFileDialog) || dialog.fileName.isEmpty())
     return;
   Fnc_AddSelectFile(settings_, fileList(), dialog.fileName.toStdString(), true);
