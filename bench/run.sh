@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and prints, for 200,000 and 2,000,000 cells, the XML
-# floor, the read figures and the conversion figures (plain and CSS); for
+# floor, the read figures, opening the workbook and listing its sheets, and
+# the conversion figures (plain and CSS); for
 # 200,000 cells also the read figures of the same workbook saved as .xls, as
 # .ods and as .csv by ssconvert (Gnumeric). An .xls sheet holds at most 65,536
 # rows, too few for the larger workbook.
@@ -15,6 +16,7 @@ for cells in 200000 2000000; do
   echo "== $cells cells ($(du -h "$book" | cut -f1))"
   build/xml_floor "$book"
   build/read_bench "$book"
+  build/open_bench "$book"
   if [ "$cells" -eq 200000 ]; then
     legacy="$out/bench-$cells.xls"
     [ -f "$legacy" ] || ssconvert --export-type=Gnumeric_Excel:excel_biff8 "$book" "$legacy" > /dev/null 2>&1

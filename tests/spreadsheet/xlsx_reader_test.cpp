@@ -525,6 +525,30 @@ TEST_F(XlsxReaderTest, ProbeStopsAtTheFirstDecidingCell) {
   EXPECT_THROW(reader->readSheet(0), WorkbookReadError);
 }
 
+TEST_F(XlsxReaderTest, ProbeReadsTheSharedStringsOnlyUpToA1s) {
+  // Listing a large workbook must not read its whole string table: the table
+  // below is damaged after A1's string, which only a full read meets.
+  const auto withStrings = [](const std::string& a1Index, const std::string& table) {
+    Parts parts = testing::oneSheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>" + a1Index + "</v></c></row>");
+    testing::addWorkbookPart(parts, "rIdSS", "sharedStrings", "xl/sharedStrings.xml", table);
+    return parts;
+  };
+  const std::string damaged = "<sst><si><t></t></si><si><t>x</t></si><si><t>y</t></broken></si></sst>";
+  auto reader = open(withStrings("1", damaged));
+  EXPECT_FALSE(reader->probeSheet(0).empty);
+  EXPECT_THROW(reader->sharedStrings(), WorkbookReadError);
+  EXPECT_TRUE(open(withStrings("0", damaged))->probeSheet(0).empty);
+  EXPECT_THROW(open(withStrings("5", "<sst><si><t>x</t></si></sst>"))->probeSheet(0), WorkbookReadError);
+
+  // A table already read answers the probe as well.
+  const std::string good = "<sst><si><t></t></si><si><t>x</t></si></sst>";
+  for (const auto& [index, empty] : {std::pair{"0", true}, std::pair{"1", false}}) {
+    auto full = open(withStrings(index, good));
+    ASSERT_EQ(full->sharedStrings().size(), 2u);
+    EXPECT_EQ(full->probeSheet(0).empty, empty) << index;
+  }
+}
+
 // ---- Damaged, hostile and foreign input ------------------------------------
 
 // What other readers open stays readable: controls and embedded objects

@@ -60,6 +60,14 @@ class XlsxReader : public WorkbookReader {
     source.date1904 = info_.date1904;
     source.styleCount = info_.styles.cellFormats.size();
     source.sharedStrings = [this]() -> const SharedStrings& { return sharedStrings(); };
+    source.leadingSharedStrings = [this](std::size_t count) {
+      if (stringsRead_) {
+        SharedStrings leading;
+        for (std::size_t i = 0; i < count && i < strings_.size(); ++i) leading.add(strings_.at(i), {});
+        return leading;
+      }
+      return readXlsxSharedStrings(*package_, sharedStringsPart_, count);
+    };
     return source;
   }
 

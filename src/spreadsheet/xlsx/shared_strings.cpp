@@ -30,7 +30,7 @@ long escapeAt(std::string_view text) {
 
 class SharedStringsHandler : public XmlHandler {
  public:
-  explicit SharedStringsHandler(SharedStrings& out) : out_(out) {}
+  SharedStringsHandler(SharedStrings& out, std::size_t limit) : out_(out), limit_(limit) {}
 
   void startElement(std::string_view name, const char** attributes) override {
     if (name == "si") {
@@ -77,11 +77,13 @@ class SharedStringsHandler : public XmlHandler {
       out_.add(current_, std::move(runs_));
       runs_.clear();
       inItem_ = false;
+      if (out_.size() >= limit_) stop();
     }
   }
 
  private:
   SharedStrings& out_;
+  std::size_t limit_;
   std::string current_;
   std::vector<TextRun> runs_;
   bool inItem_ = false;
@@ -121,10 +123,10 @@ void appendUnescapedText(std::string_view text, std::string& out) {
   }
 }
 
-SharedStrings readXlsxSharedStrings(XlsxPackage& package, const std::string& part) {
+SharedStrings readXlsxSharedStrings(XlsxPackage& package, const std::string& part, std::size_t limit) {
   SharedStrings strings;
-  if (part.empty()) return strings;
-  SharedStringsHandler handler(strings);
+  if (part.empty() || limit == 0) return strings;
+  SharedStringsHandler handler(strings, limit);
   XmlStream::parse(package, part, handler);
   return strings;
 }

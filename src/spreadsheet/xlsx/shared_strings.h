@@ -14,7 +14,9 @@ namespace velmora {
 // "_x005F_" standing for an escaped underscore).
 void appendUnescapedText(std::string_view text, std::string& out);
 
-// Phonetic runs are not part of a string's value and are left out.
-SharedStrings readXlsxSharedStrings(XlsxPackage& package, const std::string& part);
+// Phonetic runs are not part of a string's value and are left out. Reading
+// stops after `limit` strings, so a look at the first few costs little.
+SharedStrings readXlsxSharedStrings(XlsxPackage& package, const std::string& part,
+                                    std::size_t limit = static_cast<std::size_t>(-1));
 
 }  // namespace velmora

@@ -386,7 +386,11 @@ class SheetHandler : public XmlHandler {
       if (localText) {
         decidedNotEmpty = !cellText_.empty();
       } else {
-        const SharedStrings& strings = source_.sharedStrings();
+        // Only the strings up to this one are read: listing a workbook's
+        // sheets must not cost the whole table.
+        const SharedStrings strings = source_.leadingSharedStrings
+                                          ? source_.leadingSharedStrings(std::size_t{cell.text} + 1)
+                                          : source_.sharedStrings();
         if (cell.text >= strings.size()) malformed(source_.part, "a shared string index");
         decidedNotEmpty = !strings.at(cell.text).empty();
       }

@@ -18,6 +18,9 @@ struct XlsxSheetSource {
   std::size_t styleCount = 1;  // cell formats; style indices beyond them fall back to 0
   // The workbook's shared strings, read when first needed.
   std::function<const SharedStrings&()> sharedStrings;
+  // The first `count` shared strings (fewer when the table is shorter),
+  // without reading the rest of the table.
+  std::function<SharedStrings(std::size_t count)> leadingSharedStrings;
 };
 
 std::unique_ptr<SheetData> readXlsxSheet(const XlsxSheetSource& source);
