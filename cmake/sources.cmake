@@ -59,8 +59,22 @@ set(VELMORA_CORE_SOURCES
   src/spreadsheet/data/palette.cpp
   src/spreadsheet/data/serial_date.cpp
   src/spreadsheet/data/workbook_data.cpp
+  src/spreadsheet/formula/date_serial.cpp
+  src/spreadsheet/formula/evaluator.cpp
+  src/spreadsheet/formula/function_support.cpp
+  src/spreadsheet/formula/functions.cpp
+  src/spreadsheet/formula/functions_aggregate.cpp
+  src/spreadsheet/formula/functions_date.cpp
+  src/spreadsheet/formula/functions_info.cpp
+  src/spreadsheet/formula/functions_logical.cpp
+  src/spreadsheet/formula/functions_lookup.cpp
+  src/spreadsheet/formula/functions_math.cpp
+  src/spreadsheet/formula/functions_text.cpp
+  src/spreadsheet/formula/parser.cpp
+  src/spreadsheet/formula/value.cpp
   src/spreadsheet/model/color_resolve.cpp
   src/spreadsheet/model/column_width.cpp
+  src/spreadsheet/model/formula_engine.cpp
   src/spreadsheet/model/open_workbook.cpp
   src/spreadsheet/model/range.cpp
   src/spreadsheet/model/workbook.cpp
@@ -83,6 +97,7 @@ set(VELMORA_CORE_SOURCES
   src/spreadsheet/xls/records.cpp
   src/spreadsheet/xls/sheet.cpp
   src/spreadsheet/xls/workbook.cpp
+  src/spreadsheet/xlsx/formulas.cpp
   src/spreadsheet/xlsx/package.cpp
   src/spreadsheet/xlsx/reader.cpp
   src/spreadsheet/xlsx/shared_strings.cpp

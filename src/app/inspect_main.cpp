@@ -7,7 +7,11 @@
 // First one line per sheet (kind, state, whether the sheet is listed for
 // conversion); then, for the named sheet (or every listed worksheet), one line
 // per cell of the range (default: the used range) that holds a value or a
-// format, and one line per column with its width in points.
+// format, and one line per column with its width in points. A cell whose
+// formula the engine computed (the file stored no value for it, asked for a
+// full calculation, or the formula is volatile) says "computed":true; a
+// last line sums up the formulas, and formulas the engine cannot compute
+// are also named on stderr.
 
 #include <cstdio>
 #include <iostream>
@@ -16,6 +20,7 @@
 #include "html/html_color.h"
 #include "spreadsheet/data/cell_address.h"
 #include "spreadsheet/model/excel_constants.h"
+#include "spreadsheet/model/formula_engine.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/worksheet.h"
 
@@ -118,6 +123,8 @@ void printCell(Range cell) {
   std::string line = "{\"cell\":" + json(cell.address());
   line += ",\"type\":" + json(typeName(cell.value().type));
   line += ",\"value\":" + valueJson(cell.value());
+  const CellRecord* record = cell.worksheet().findCell(cell.rect().firstRow, cell.rect().firstColumn);
+  line += ",\"computed\":" + flag(record != nullptr && (record->flags & CellRecord::kComputed));
   line += ",\"text\":" + json(cell.text());
   line += ",\"font\":{\"name\":" + optionalJson(font.name, json) +
           ",\"size\":" + optionalJson(font.size, number) +
@@ -192,6 +199,13 @@ int run(int argc, char** argv) {
     } else {
       for (Worksheet* sheet : listed) printSheet(*sheet, "");
     }
+    const FormulaReport formulas = book->formulaReport();
+    std::cout << "{\"formulas\":{\"computed\":" << formulas.computed << ",\"unsupported\":" << formulas.unsupported
+              << ",\"circular\":" << formulas.circular << ",\"problem\":" << json(formulas.firstProblem) << "}}\n";
+    if (formulas.unsupported > 0)
+      std::cerr << "velmora-inspect: " << formulas.unsupported
+                << " formula(s) use what cannot be computed here and show their stored values (first: "
+                << formulas.firstProblem << ")\n";
   } catch (const std::exception& error) {
     std::cerr << "velmora-inspect: " << error.what() << '\n';
     return 1;

@@ -12,6 +12,7 @@
 #include "fs/folder_create_clear.h"
 #include "html/html_words.h"
 #include "seams/message_box.h"
+#include "spreadsheet/model/formula_engine.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_access.h"
 #include "text/value_text.h"
@@ -259,6 +260,9 @@ bool Fnc_ChangeData(ConversionSettings& settings, FileTree& folderTree, FileTree
             }
             if (abort) break;
           }
+          if (const FormulaReport formulas = workbook->formulaReport(); formulas.unsupported > 0)
+            ui.note("[" + fileName + "] 計算できない数式が " + std::to_string(formulas.unsupported) +
+                    " 個あり、保存されている値を表示しました (" + formulas.firstProblem + ")");
           Fnc_CloseWorkBook(*workbook);
         }
         if (ui.messageResult() == 0 || abort) break;

@@ -50,6 +50,10 @@ class UserInterface {
   // such a text only when it is due, so a front end that redraws a few times
   // a second saves the work for every other cell.
   virtual bool progressDue() { return true; }
+
+  // A remark about the run that only the terminal shows (the window has no
+  // place for it): formulas shown with their stored values, for one.
+  virtual void note(std::string_view) {}
 };
 
 }  // namespace velmora

@@ -147,6 +147,8 @@ int ConsoleUi::msgBox(const std::string& prompt, long, int defaultAnswer) {
   return defaultAnswer;
 }
 
+void ConsoleUi::note(std::string_view text) { printLine("velmora: " + std::string(text)); }
+
 void ConsoleUi::printLine(const std::string& text) {
   clearLiveLine();
   std::fprintf(streams_.err, "%s\n", text.c_str());

@@ -42,6 +42,7 @@ class ConsoleUi : public UserInterface {
   void enableMainWindow(bool) override {}
   void showProgress(std::string_view text) override;
   bool progressDue() override;
+  void note(std::string_view text) override;
 
   // Prints a line of its own below the live line.
   void printLine(const std::string& text);

@@ -173,6 +173,9 @@ struct CellRecord {
   static constexpr std::uint8_t kLocalText = 1;   // text lives in SheetData::localText
   static constexpr std::uint8_t kFormula = 2;     // the value is a formula's cached result
   static constexpr std::uint8_t kPlainFont = 4;   // rich runs dropped (value written back)
+  static constexpr std::uint8_t kCompute = 8;     // a formula to compute when first read (SheetData::formulas)
+  static constexpr std::uint8_t kComputed = 16;   // the value was computed here, not read from the file
+  static constexpr std::uint8_t kInProgress = 32; // being computed (a cell met again is a circular reference)
 
   std::uint32_t column = 0;
   std::uint32_t style = 0;  // index into Styles::cellFormats
@@ -213,6 +216,20 @@ struct Hyperlink {
   std::string display;     // the text the link shows, when the file stores one
 };
 
+// A formula the engine computes: the workbook holds no value for it, asks
+// for a full calculation on load, or the formula is volatile. Cells of a
+// shared formula point at its text at the anchor cell; cells of an array
+// formula at the text of its top-left cell.
+struct FormulaCell {
+  std::uint32_t row = 0;
+  std::uint32_t column = 0;
+  std::uint32_t text = 0;  // index into SheetData::formulaTexts
+  std::uint32_t anchorRow = 0;
+  std::uint32_t anchorColumn = 0;
+  bool array = false;
+  CellRect arrayArea;  // for array formulas
+};
+
 struct SheetData {
   std::vector<RowRecord> rows;     // ascending rows; cells of each row ascending by column
   std::vector<CellRecord> cells;
@@ -223,6 +240,8 @@ struct SheetData {
   std::vector<CellRect> merges;
   std::vector<Hyperlink> hyperlinks;
   std::uint32_t shapeCount = 0;        // drawings, pictures, charts and comments
+  std::vector<FormulaCell> formulas;   // ascending by row, then column
+  std::vector<std::string> formulaTexts;
 };
 
 // Sorts column ranges; later ranges give way where they overlap earlier ones.
@@ -241,6 +260,8 @@ struct WorkbookInfo {
   Styles styles;
   std::vector<DefinedName> names;
   bool date1904 = false;
+  // The workbook asks for every formula to be computed when it is opened.
+  bool fullCalcOnLoad = false;
 };
 
 // What a sheet's first cells say about its emptiness, read without parsing

@@ -4,6 +4,7 @@
 
 #include "spreadsheet/model/color_resolve.h"
 #include "spreadsheet/model/column_width.h"
+#include "spreadsheet/model/formula_engine.h"
 #include "spreadsheet/model/open_workbook.h"
 #include "spreadsheet/model/worksheet.h"
 #include "text/value_text.h"
@@ -58,7 +59,21 @@ Worksheet& Workbook::sheet(std::string_view sheetName) {
   throw SpreadsheetError("no worksheet named " + std::string(sheetName));
 }
 
+Worksheet& Workbook::sheetAt(std::size_t index) {
+  if (!reader_ || index >= sheets_.size()) throw SpreadsheetError("no sheet at this position");
+  return *sheets_[index];
+}
+
+FormulaEngine& Workbook::formulaEngine() {
+  if (!reader_) throw SpreadsheetError("the workbook is closed");
+  if (!formulas_) formulas_ = std::make_unique<FormulaEngine>(*this, clock_);
+  return *formulas_;
+}
+
+FormulaReport Workbook::formulaReport() const { return formulas_ ? formulas_->report() : FormulaReport{}; }
+
 void Workbook::close() {
+  formulas_.reset();
   sheets_.clear();
   formats_.clear();
   reader_.reset();

@@ -4,6 +4,7 @@
 // Everything acts on the in-memory copy; nothing is ever written back to a
 // workbook file.
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,8 @@
 namespace velmora {
 
 class Worksheet;
+class FormulaEngine;
+struct FormulaReport;
 
 // A call the object model cannot answer: a bad address, a closed workbook,
 // a sheet that does not exist.
@@ -46,6 +49,15 @@ class Workbook {
   void close();
   bool isOpen() const { return reader_ != nullptr; }
 
+  // Any sheet by its position in the file (worksheets, chart sheets...).
+  Worksheet& sheetAt(std::size_t index);
+  // Computes the formulas the file leaves to the application.
+  FormulaEngine& formulaEngine();
+  // What the formula engine did so far.
+  FormulaReport formulaReport() const;
+  // The clock TODAY and NOW read (a serial number); the local time by default.
+  void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
+
   // For the worksheets and ranges of this workbook.
   const WorkbookInfo& info() const;
   const SharedStrings& sharedStrings();
@@ -74,6 +86,8 @@ class Workbook {
   std::vector<bool> styleHasBorder_;
   std::vector<std::unique_ptr<ResolvedStyle>> resolved_;
   int defaultDigitWidth_ = 7;
+  std::function<double()> clock_;
+  std::unique_ptr<FormulaEngine> formulas_;
 };
 
 // The spreadsheet application: opens workbooks.

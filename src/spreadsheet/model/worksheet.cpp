@@ -5,6 +5,7 @@
 
 #include "spreadsheet/data/cell_address.h"
 #include "spreadsheet/model/column_width.h"
+#include "spreadsheet/model/formula_engine.h"
 #include "spreadsheet/model/workbook.h"
 
 namespace velmora {
@@ -163,6 +164,9 @@ std::pair<const CellRecord*, const CellRecord*> Worksheet::rowCells(std::uint32_
   const auto byColumn = [](const CellRecord& c, std::uint32_t column) { return c.column < column; };
   const CellRecord* from = std::lower_bound(begin, end, first, byColumn);
   const CellRecord* to = std::lower_bound(from, end, last + 1, byColumn);
+  for (const CellRecord* cell = from; cell != to; ++cell)
+    if (cell->flags & CellRecord::kCompute)
+      book_->formulaEngine().settle(index_, row, const_cast<CellRecord&>(*cell));
   return {from, to};
 }
 
@@ -172,6 +176,16 @@ const CellRecord* Worksheet::findCell(std::uint32_t row, std::uint32_t column) {
   const auto [from, to] = rowCells(row, column, column);
   lastCell_ = {true, row, column, from != to ? from : nullptr};
   return lastCell_.cell;
+}
+
+CellRecord* Worksheet::rawCell(std::uint32_t row, std::uint32_t column) {
+  const RowRecord* record = findRow(row);
+  if (!record || record->cellCount == 0) return nullptr;
+  CellRecord* begin = data().cells.data() + record->firstCell;
+  CellRecord* end = begin + record->cellCount;
+  CellRecord* at = std::lower_bound(begin, end, column,
+                                    [](const CellRecord& c, std::uint32_t value) { return c.column < value; });
+  return at != end && at->column == column ? at : nullptr;
 }
 
 bool Worksheet::hasValue(std::uint32_t row, std::uint32_t column) {
@@ -288,6 +302,8 @@ std::vector<const Hyperlink*> Worksheet::hyperlinksAt(std::uint32_t row, std::ui
 
 void Worksheet::deleteColumn(std::uint32_t column) {
   if (column < 1 || column > kMaxColumns) throw SpreadsheetError("no such column");
+  // Formulas still to compute read the cells where the file put them.
+  book_->formulaEngine().settleAll();
   SheetData& sheet = data();
 
   std::vector<CellRecord> cells;
@@ -319,6 +335,8 @@ void Worksheet::deleteColumn(std::uint32_t column) {
     }
   }
   sheet.columns = std::move(columns);
+  sheet.formulas.clear();
+  book_->formulaEngine().sheetsChanged();
 
   // Areas that reach across the column shrink; areas inside it disappear.
   const auto shift = [column](CellRect& rect) {
@@ -343,7 +361,7 @@ void Worksheet::autoFitColumns() {
   for (const RowRecord& row : sheet.rows) {
     for (std::uint32_t i = row.firstCell; i < row.firstCell + row.cellCount; ++i) {
       const CellRecord& cell = sheet.cells[i];
-      if (cell.type == CellType::Blank) continue;
+      if (cell.type == CellType::Blank && !(cell.flags & CellRecord::kCompute)) continue;
       // Cells merged across columns do not count, as in the spreadsheet.
       if (const auto merge = mergeAt(row.row, cell.column);
           merge && merge->firstColumn != merge->lastColumn)

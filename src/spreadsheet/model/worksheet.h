@@ -59,7 +59,10 @@ class Worksheet {
   bool isEmptyForListing();
 
   // ---- cell access for ranges ----
+  // The cell, its formula computed first when that is due.
   const CellRecord* findCell(std::uint32_t row, std::uint32_t column);
+  // The cell as it is held, for the formula engine.
+  CellRecord* rawCell(std::uint32_t row, std::uint32_t column);
   CellRecord& cellForWrite(std::uint32_t row, std::uint32_t column);
   // A cell holds a value (an empty text from a formula counts).
   bool hasValue(std::uint32_t row, std::uint32_t column);

@@ -58,6 +58,7 @@ class XlsxReader : public WorkbookReader {
     source.package = package_.get();
     source.part = sheet.part;
     source.date1904 = info_.date1904;
+    source.fullCalcOnLoad = info_.fullCalcOnLoad;
     source.styleCount = info_.styles.cellFormats.size();
     source.sharedStrings = [this]() -> const SharedStrings& { return sharedStrings(); };
     source.leadingSharedStrings = [this](std::size_t count) {

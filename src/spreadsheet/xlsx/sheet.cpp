@@ -5,6 +5,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "spreadsheet/xlsx/formulas.h"
 #include "spreadsheet/xlsx/shared_strings.h"
 #include "spreadsheet/xlsx/workbook.h"
 #include "spreadsheet/xlsx/xml_stream.h"
@@ -114,7 +115,8 @@ class CommentsHandler : public XmlHandler {
 
 class SheetHandler : public XmlHandler {
  public:
-  SheetHandler(const XlsxSheetSource& source, SheetData* data) : source_(source), data_(data) {}
+  SheetHandler(const XlsxSheetSource& source, SheetData* data)
+      : source_(source), data_(data), formulas_(source.fullCalcOnLoad) {}
 
   // Probe results.
   bool decidedNotEmpty = false;
@@ -127,7 +129,10 @@ class SheetHandler : public XmlHandler {
     if (inSheetData_) {
       if (name == "c") startCell(attributes);
       else if (name == "v") { if (inCell_) { collect(); hasValue_ = true; inValue_ = true; } }
-      else if (name == "f") hasFormula_ = inCell_;
+      else if (name == "f") {
+        hasFormula_ = inCell_;
+        if (inCell_ && data_ != nullptr) { formulas_.startFormula(attributes); collect(); }
+      }
       else if (name == "row") startRow(attributes);
       else if (name == "is") { inInline_ = inCell_; sawInline_ = inCell_; }
       else if (name == "rPh") ++phoneticDepth_;
@@ -164,6 +169,8 @@ class SheetHandler : public XmlHandler {
       inValue_ = false;
     } else if (name == "t") {
       if (inInline_ && phoneticDepth_ == 0) { cellText_ += text(); stopCollecting(); }
+    } else if (name == "f") {
+      if (inCell_ && data_ != nullptr) { formulas_.formulaText(text()); stopCollecting(); }
     } else if (name == "c") {
       endCell();
     } else if (name == "row") {
@@ -299,7 +306,7 @@ class SheetHandler : public XmlHandler {
     sawInline_ = false;
     inValue_ = false;
     cellText_.clear();
-    strayValue_.clear();
+    formulas_.startCell();
   }
 
   void endCell() {
@@ -376,6 +383,7 @@ class SheetHandler : public XmlHandler {
       if (cellType_ == ValueType::Error) stored = cellText_;
       else appendUnescapedText(cellText_, stored);
     }
+    formulas_.endCell(row_.row, cell, hasValue_, *data_);
     data_->cells.push_back(cell);
   }
 
@@ -460,6 +468,7 @@ class SheetHandler : public XmlHandler {
   bool hasValue_ = false;
   bool hasFormula_ = false;
   std::string cellText_;
+  XlsxFormulaCollector formulas_;
 };
 
 std::uint32_t countShapes(XlsxPackage& package, const std::vector<Relationship>& relationships,
@@ -586,6 +595,7 @@ std::unique_ptr<SheetData> readXlsxSheet(const XlsxSheetSource& source) {
   SheetHandler handler(source, data.get());
   XmlStream::parse(package, source.part, handler);
   handler.finish();
+  XlsxFormulaCollector::finish(*data);
   if (data->cells.capacity() > data->cells.size() + data->cells.size() / 4 + 1024) data->cells.shrink_to_fit();
   normalizeColumnRanges(data->columns);
 

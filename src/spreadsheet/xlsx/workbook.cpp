@@ -56,10 +56,13 @@ class WorkbookHandler : public XmlHandler {
   std::vector<DefinedName> names;
   std::vector<bool> nameValid;
   bool date1904 = false;
+  bool fullCalcOnLoad = false;
 
   void startElement(std::string_view name, const char** attributes) override {
     if (name == "workbookPr") {
       date1904 = xmlBoolean(findAttribute(attributes, "date1904"), false);
+    } else if (name == "calcPr") {
+      fullCalcOnLoad = xmlBoolean(findAttribute(attributes, "fullCalcOnLoad"), false);
     } else if (name == "sheet") {
       SheetEntry entry;
       if (const char* value = findAttribute(attributes, "name")) entry.name = value;
@@ -178,6 +181,7 @@ XlsxWorkbookParts readWorkbookParts(XlsxPackage& package) {
     parts.info.names.push_back(std::move(name));
   }
   parts.info.date1904 = handler.date1904;
+  parts.info.fullCalcOnLoad = handler.fullCalcOnLoad;
 
   auto partOfType = [&](std::string_view type) {
     const Relationship* relationship = findRelationshipOfType(relationships, type);

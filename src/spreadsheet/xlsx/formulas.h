@@ -1,0 +1,61 @@
+#pragma once
+// Keeps what a worksheet part says about formulas while its cells are read:
+// which cells are computed by the engine (no stored value, a full
+// calculation asked for on load, a volatile formula) and the text each one
+// computes, resolving shared formulas to their anchor cell and spreading
+// array formulas over their area.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "spreadsheet/data/workbook_data.h"
+
+namespace velmora {
+
+class XlsxFormulaCollector {
+ public:
+  explicit XlsxFormulaCollector(bool fullCalcOnLoad) : fullCalcOnLoad_(fullCalcOnLoad) {}
+
+  void startCell() { inFormula_ = false; }
+  // An <f> element's attributes; its text follows.
+  void startFormula(const char** attributes);
+  void formulaText(std::string_view text) { text_ = text; }
+  // Marks the cell to be computed where it is due and records its formula.
+  void endCell(std::uint32_t row, CellRecord& cell, bool hasValue, SheetData& data);
+  // Puts the recorded formulas in cell order (rows may come out of order).
+  static void finish(SheetData& data);
+
+ private:
+  enum class Kind : std::uint8_t { Normal, Shared, Array };
+  struct Anchor {
+    std::uint32_t text = 0;
+    std::uint32_t row = 0;
+    std::uint32_t column = 0;
+    bool isVolatile = false;
+  };
+  struct ArrayArea {
+    CellRect area;
+    Anchor anchor;
+  };
+
+  std::uint32_t storeText(SheetData& data);
+  void add(SheetData& data, CellRecord& cell, std::uint32_t row, const Anchor& anchor, const CellRect* area);
+
+  bool fullCalcOnLoad_;
+  bool inFormula_ = false;
+  Kind kind_ = Kind::Normal;
+  bool calculateAlways_ = false;
+  std::string sharedIndex_;
+  std::string ref_;
+  std::string text_;
+  std::unordered_map<std::string, Anchor> shared_;
+  std::vector<ArrayArea> arrays_;
+};
+
+// Formulas with TODAY() or NOW() are computed on every opening.
+bool isVolatileFormula(std::string_view text);
+
+}  // namespace velmora
