@@ -4,7 +4,10 @@
 # the conversion figures (plain and CSS); for
 # 200,000 cells also the read figures of the same workbook saved as .xls, as
 # .ods and as .csv by ssconvert (Gnumeric). An .xls sheet holds at most 65,536
-# rows, too few for the larger workbook.
+# rows, too few for the larger workbook. Then the formula figures: 100,000
+# formulas without stored values against the same with them, and 2,000,000
+# cells whose formulas have stored values against the same cells as plain
+# values.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh build --tests  # ssconvert makes the .xls workbook
@@ -33,4 +36,15 @@ for cells in 200000 2000000; do
   fi
   build/convert_bench "$book" "$out/page-$cells.htm"
   build/convert_bench "$book" "$out/page-$cells-css.htm" --css
+done
+for spec in "50000:100,000 formulas:cached uncached" "200000:2,000,000 cells:values cached"; do
+  rows=${spec%%:*}
+  rest=${spec#*:}
+  echo "== formulas, $rows rows of ten cells (${rest%%:*})"
+  for mode in ${rest#*:}; do
+    book="$out/formulas-$rows-$mode.xlsx"
+    [ -f "$book" ] || build/make_formula_workbook "$book" "$rows" "$mode"
+    echo "-- $mode"
+    build/convert_bench "$book" "$out/formulas-$rows-$mode.htm"
+  done
 done
