@@ -128,7 +128,16 @@ void FormulaEngine::computeOne(const Key& key, CellRecord& cell) {
     return;
   }
   const FormulaCell formula = *found;
-  const Parsed& parsedFormula = parsed(key.sheet, formula.text);
+  // Only texts that several cells share (shared and array formulas) are
+  // kept parsed: a sheet of distinct formulas would otherwise hold every tree.
+  Parsed own;
+  const bool sharedText = formula.array || formula.anchorRow != key.row || formula.anchorColumn != key.column;
+  if (!sharedText) {
+    const auto& texts = data.formulaTexts;
+    formula::ParseResult result = formula::parseFormula(formula.text < texts.size() ? texts[formula.text] : std::string());
+    own = Parsed{std::move(result.node), std::move(result.problem)};
+  }
+  const Parsed& parsedFormula = sharedText ? parsed(key.sheet, formula.text) : own;
   if (!parsedFormula.node) {
     unsupported(cell, parsedFormula.problem);
     return;
