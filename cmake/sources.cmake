@@ -14,6 +14,7 @@ set(VELMORA_CORE_SOURCES
   src/convert/conversion_range.cpp
   src/convert/css_fonts.cpp
   src/convert/date_line.cpp
+  src/convert/font_memo.cpp
   src/convert/heading_cells.cpp
   src/convert/numbering.cpp
   src/convert/sheet_converter.cpp

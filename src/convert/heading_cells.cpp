@@ -139,25 +139,28 @@ bool Fnc_FontToAttr(const FontDescriptor& font, FontTagAttr& attr) {
 
 bool Fnc_GetCellFont(const Range& cell, FontTagAttr& attr) {
   try {
-    const CellFont font = cell.font();
-    if (!font.name || !font.size || !font.bold || !font.italic || !font.strikethrough ||
-        !font.underline || !font.color)
-      return false;
-    const auto points = roundToInt16(*font.size);
-    if (!points) return false;
-    FontTagAttr result;
-    result.face = *font.name;
-    result.size = Fnc_FontSizeToHtml(*points);
-    result.bold = truthText(*font.bold);
-    result.italic = truthText(*font.italic);
-    result.underline = truthText(*font.underline != xl::None);
-    result.strike = truthText(*font.strikethrough);
-    result.color = Fnc_ColorToHtml(*font.color);
-    attr = std::move(result);
-    return true;
+    return Fnc_CellFontToAttr(cell.font(), attr);
   } catch (...) {
     return false;
   }
+}
+
+bool Fnc_CellFontToAttr(const CellFont& font, FontTagAttr& attr) {
+  if (!font.name || !font.size || !font.bold || !font.italic || !font.strikethrough || !font.underline ||
+      !font.color)
+    return false;
+  const auto points = roundToInt16(*font.size);
+  if (!points) return false;
+  FontTagAttr result;
+  result.face = *font.name;
+  result.size = Fnc_FontSizeToHtml(*points);
+  result.bold = truthText(*font.bold);
+  result.italic = truthText(*font.italic);
+  result.underline = truthText(*font.underline != xl::None);
+  result.strike = truthText(*font.strikethrough);
+  result.color = Fnc_ColorToHtml(*font.color);
+  attr = std::move(result);
+  return true;
 }
 
 }  // namespace velmora

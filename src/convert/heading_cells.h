@@ -12,6 +12,7 @@
 namespace velmora {
 
 class Range;
+struct CellFont;
 
 // MRow: O_Table_MRowFont, B_Table_MRowC, S_Table_MRowC.
 // MCol: O_Table_MColFont, B_Table_MColC, S_Table_MColC.
@@ -66,5 +67,8 @@ bool Fnc_FontToAttr(const FontDescriptor& font, FontTagAttr& attr);
 // Font attributes of the cell's own font. False, with `attr` unchanged, when a
 // property is not shared by all of the cell's characters or cannot be read.
 bool Fnc_GetCellFont(const Range& cell, FontTagAttr& attr);
+
+// The same from a font already read.
+bool Fnc_CellFontToAttr(const CellFont& font, FontTagAttr& attr);
 
 }  // namespace velmora

@@ -10,6 +10,7 @@
 #include "convert/cell_writer.h"
 #include "convert/conversion_range.h"
 #include "convert/css_fonts.h"
+#include "convert/font_memo.h"
 #include "convert/heading_cells.h"
 #include "convert/numbering.h"
 #include "convert/table_plan.h"
@@ -103,6 +104,8 @@ class SheetConverter {
   void writeNumberRow(TextStream& out);
   void writeCell(std::string& rowText, bool heading, const CellTagAttr& attr, const FontTagAttr* font,
                  const std::string& text);
+  void writeCell(std::string& rowText, bool heading, const CellTagAttr& attr, std::string_view extra,
+                 std::string_view shownOpen, const std::string& text, std::string_view shownClose);
   void setWidth(CellTagAttr& attr, std::uint32_t column);
   void finishRow(TextStream& out, std::string& rowText, bool numberRow);
   void cellFont(const Range& cell, bool heading, HeadingFormat format, FontTagAttr& font);
@@ -132,6 +135,7 @@ class SheetConverter {
   std::int32_t rowCounter_ = 0;
   TablePlan plan_;
   FontList fonts_;
+  std::optional<FontMemo> fontMemo_;  // data cells' fonts, once the class list is known
   ColorBands bands_;
   bool firstTable_ = true;
 };
@@ -406,17 +410,26 @@ void SheetConverter::writeCell(std::string& rowText, bool heading, const CellTag
     else
       shown = Fnc_FontTag(w_, *font, text, w_.font);
   }
+  writeCell(rowText, heading, attr, extra, {}, shown, {});
+}
+
+// `shownOpen` + `text` + `shownClose` is what the cell shows.
+void SheetConverter::writeCell(std::string& rowText, bool heading, const CellTagAttr& attr,
+                               std::string_view extra, std::string_view shownOpen, const std::string& text,
+                               std::string_view shownClose) {
   rowText += indent_;
   rowText += indent_;
   rowText += heading ? Fnc_ThTag(w_, attr, extra) : Fnc_TdTag(w_, attr, extra);
+  rowText += shownOpen;
   // Line breaks were turned into tags already; any CR LF left starts a line of its own.
   std::size_t start = 0;
-  for (std::size_t at; (at = shown.find("\r\n", start)) != std::string::npos; start = at + 2) {
-    rowText.append(shown, start, at - start);
+  for (std::size_t at; (at = text.find("\r\n", start)) != std::string::npos; start = at + 2) {
+    rowText.append(text, start, at - start);
     rowText += kCrLf;
     rowText += indent_ + indent_ + indent_ + "<" + w_.br + ">";
   }
-  rowText.append(shown, start, std::string::npos);
+  rowText.append(text, start, std::string::npos);
+  rowText += shownClose;
   rowText += "</";
   rowText += heading ? w_.th : w_.td;
   rowText += ">";
@@ -503,9 +516,19 @@ void SheetConverter::writeRow(TextStream& out, std::int32_t row, bool repeated, 
       if (isScriptLink(anchor.href)) continue;
       text = Fnc_AnchorTag(w_, anchor, text, w_.a);
     }
-    FontTagAttr font;
-    cellFont(cell, heading, format, font);
-    writeCell(rowText, heading, attr, &font, text);
+    if (heading || s_.B_Table_DCellFont) {
+      FontTagAttr font;
+      cellFont(cell, heading, format, font);
+      writeCell(rowText, heading, attr, &font, text);
+    } else {
+      if (!fontMemo_) fontMemo_.emplace(w_, s_.CssFONT, fonts_, s_.CssFontName);
+      const FontMarkup* font = fontMemo_->markupFor(cell);
+      require(font != nullptr, "the cell's font cannot be read");
+      if (s_.CssFONT)
+        writeCell(rowText, heading, attr, font->cssClass, {}, text, {});
+      else
+        writeCell(rowText, heading, attr, {}, font->open, text, font->close);
+    }
   }
   finishRow(out, rowText, false);
 }

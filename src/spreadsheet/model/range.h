@@ -26,6 +26,8 @@ struct CellFont {
   std::optional<bool> strikethrough;
   std::optional<int> underline;  // xl::None or an underline style
   std::optional<std::int32_t> color;
+
+  bool operator==(const CellFont&) const = default;
 };
 
 // The font the object model reports for characters in these fonts: each
