@@ -123,7 +123,7 @@ bool Fnc_GetCellColor(const ConversionSettings& settings, bool heading, HeadingF
 bool Fnc_FontToAttr(const FontDescriptor& font, FontTagAttr& attr) {
   try {
     FontTagAttr result;
-    result.face = font.FontName;
+    result.face = plainFontFamily(font.FontName);
     result.size = numberText(font.FontSize);
     result.bold = truthText(font.FontBold);
     result.italic = truthText(font.FontItalic);

@@ -87,6 +87,9 @@ ColorRow::ColorRow(Lead lead, const QString& caption, const QString& dialogTitle
   row->addWidget(box_, 1);
   row->addWidget(swatch_);
   row->addWidget(button_);
+  // Tab follows the row from left to right, the check box first.
+  if (check_) setTabOrder(check_, box_);
+  setTabOrder(box_, button_);
 
   connect(box_, &QComboBox::editTextChanged, this,
           [this](const QString& text) { swatch_->setColor(swatchColorForText(text)); });

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +15,7 @@
 
 #include "dialogs/color_row.h"
 #include "dialogs/dialog_common.h"
+#include "html/font_descriptor.h"
 
 namespace velmora::gui {
 namespace {
@@ -49,11 +49,20 @@ QString matchKey(const QString& text) {
 
 }  // namespace
 
+QStringList plainFamilyNames(const QStringList& families) {
+  QStringList plain;
+  for (const QString& family : families) {
+    const QString name = QString::fromStdString(plainFontFamily(family.toStdString()));
+    if (!plain.contains(name, Qt::CaseInsensitive)) plain.append(name);
+  }
+  return plain;
+}
+
 bool Fnc_BuildFontNameList() {
-  QStringList list{kStandardFont};
+  QStringList installed;
   for (const QString& family : QFontDatabase::families())
-    if (!QFontDatabase::isPrivateFamily(family)) list.append(family);
-  nameList() = list;
+    if (!QFontDatabase::isPrivateFamily(family)) installed.append(family);
+  nameList() = QStringList{kStandardFont} + plainFamilyNames(installed);
   return true;
 }
 
@@ -103,7 +112,7 @@ SFrm_HTMLFont::SFrm_HTMLFont(DialogSeam& dialogs, QWidget* parent)
 
 void SFrm_HTMLFont::build() {
   auto* top = new QVBoxLayout(this);
-  auto* lists = new QGridLayout;
+  auto* lists = new QHBoxLayout;
   auto* lblName = new QLabel(QStringLiteral("フォント(&F):"));
   lblName->setObjectName(QStringLiteral("Lbl_Title(0)"));
   txtName_ = new QLineEdit;
@@ -126,13 +135,18 @@ void SFrm_HTMLFont::build() {
     item->setData(Qt::UserRole, entry.points);
   }
   lstSize_->setMinimumWidth(lstSize_->sizeHintForColumn(0) + 30);
-  lists->addWidget(lblName, 0, 0);
-  lists->addWidget(txtName_, 1, 0);
-  lists->addWidget(lstName_, 2, 0);
-  lists->addWidget(lblSize, 0, 1);
-  lists->addWidget(txtSize_, 1, 1);
-  lists->addWidget(lstSize_, 2, 1);
-  lists->setColumnStretch(0, 1);
+  // Two columns, each a caption over its box over its list: Tab goes down
+  // one column before the next.
+  auto* nameColumn = new QVBoxLayout;
+  nameColumn->addWidget(lblName);
+  nameColumn->addWidget(txtName_);
+  nameColumn->addWidget(lstName_);
+  auto* sizeColumn = new QVBoxLayout;
+  sizeColumn->addWidget(lblSize);
+  sizeColumn->addWidget(txtSize_);
+  sizeColumn->addWidget(lstSize_);
+  lists->addLayout(nameColumn, 1);
+  lists->addLayout(sizeColumn);
   top->addLayout(lists);
 
   auto* styles = new QHBoxLayout;
@@ -205,7 +219,7 @@ void SFrm_HTMLFont::fill(const std::string& name, float size, bool bold, bool it
   lstName_->addItems(names);
 
   QListWidgetItem* chosen = lstName_->item(0);
-  const QString wanted = toQt(name);
+  const QString wanted = toQt(plainFontFamily(name));
   for (int i = 0; i < lstName_->count(); ++i) {
     if (lstName_->item(i)->text() == wanted) {
       chosen = lstName_->item(i);

@@ -25,6 +25,9 @@ class DialogSeam;
 // lists them. Built by Fnc_BuildFontNameList (at start-up, or at the first use).
 const QStringList& FontNameList();
 bool Fnc_BuildFontNameList();
+// Family names as a browser knows them: the foundry suffix removed, each
+// name once (the first spelling kept), in the order given.
+QStringList plainFamilyNames(const QStringList& families);
 
 // What the font dialog's OK leaves behind.
 struct FontResultStore {

@@ -119,6 +119,7 @@ void SFrm_Option::build() {
   txtFontCss_->setObjectName(QStringLiteral("Txt_FontCSS"));
   QFont cssFont(proportionalGothicFamily());
   cssFont.setPointSize(9);
+  cssFont.setBold(false);  // its group box's bold title must not reach the text
   txtFontCss_->setFont(cssFont);
   lblFontCss_->setBuddy(txtFontCss_);
   auto* cssLine = new QHBoxLayout;

@@ -310,7 +310,7 @@ QWidget* SFrm_TableOption::buildDatePage() {
   return page;
 }
 
-SFrm_TableOption::Heading SFrm_TableOption::buildHeading(QWidget* page, bool rows) {
+SFrm_TableOption::Heading SFrm_TableOption::buildHeading(bool rows) {
   const QString block = rows ? QStringLiteral("Row") : QStringLiteral("Col");
   Heading heading;
   heading.kind = list(QStringLiteral("Cmb_Midashi_%1(0)").arg(block),
@@ -324,7 +324,7 @@ SFrm_TableOption::Heading SFrm_TableOption::buildHeading(QWidget* page, bool row
   heading.color = new ColorRow(ColorRow::Lead::CheckBox,
                                rows ? QStringLiteral("セルの色(&O):") : QStringLiteral("セルの色(&C):"),
                                rows ? QStringLiteral("行セル色の選択") : QStringLiteral("列セル色の選択"),
-                               dialogs_, page);
+                               dialogs_);
   heading.color->setPartNames(QStringLiteral("Chk_Midashi_%1").arg(block),
                               QStringLiteral("Cmb_Midashi_%1(1)").arg(block),
                               QStringLiteral("Pic_Midashi_%1").arg(block),
@@ -337,8 +337,8 @@ SFrm_TableOption::Heading SFrm_TableOption::buildHeading(QWidget* page, bool row
 QWidget* SFrm_TableOption::buildHeadingPage() {
   auto* page = new QWidget;
   auto* column = new QVBoxLayout(page);
-  col_ = buildHeading(page, false);
-  row_ = buildHeading(page, true);
+  col_ = buildHeading(false);
+  row_ = buildHeading(true);
   for (auto [heading, title, name] :
        {std::tuple{&col_, "列書式(&L)", "Lbl_Midashi_Col(0)"},
         std::tuple{&row_, "行書式(&R)", "Lbl_Midashi_Row(0)"}}) {

@@ -56,7 +56,7 @@ class SFrm_TableOption : public QDialog {
   QWidget* buildHeadingPage();
   QWidget* buildDataCellPage();
   QWidget* buildNumberingPage(Numbering& page, bool rows);
-  Heading buildHeading(QWidget* page, bool rows);
+  Heading buildHeading(bool rows);
   void connectFontButton(QPushButton* button, QLabel* label, FontDescriptor& font);
   void load();
   void loadNumbering(Numbering& page, bool on, bool font, const FontDescriptor& descriptor,

@@ -1,8 +1,13 @@
 #include "filelist/folder_tree.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
 #include <vector>
 
+#include "fs/extension_list.h"
 #include "fs/file_system_object.h"
+#include "text/value_text.h"
 
 namespace velmora {
 
@@ -37,6 +42,28 @@ bool Fnc_ReadFolderFiles(const ConversionSettings& settings, FileTree& tree,
   } catch (...) {
     return false;
   }
+}
+
+std::vector<std::string> unlistedWorkbookExtensions(const std::string& excelExt,
+                                                    const std::string& folder) {
+  // The formats the workbook engine reads.
+  static constexpr std::array<std::string_view, 3> kWorkbookExtensions{"xls", "xlsx", "xlsm"};
+  std::vector<std::string> found;
+  std::vector<std::string> names;
+  long count = 0;
+  if (!Fnc_GetFolderFiles(folder, "", names, count)) return found;
+  for (const std::string& name : names) {
+    std::string extension;
+    Fnc_GetExtensionName(name, extension);
+    extension = toLowerAscii(extension);
+    if (std::find(kWorkbookExtensions.begin(), kWorkbookExtensions.end(), extension) ==
+            kWorkbookExtensions.end() ||
+        matchesExtensionList(extension, excelExt))
+      continue;
+    if (std::find(found.begin(), found.end(), extension) == found.end()) found.push_back(extension);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "fs/extension_list.h"
 #include "fs/file_system_object.h"
 #include "fs/folder_walk.h"
 #include "fs/path_procedures.h"
@@ -32,7 +33,8 @@ bool Fnc_AddSelectFile(const ConversionSettings& settings, FileTree& list,
     for (std::size_t i = 0; i < list.count(); ++i)
       if (!list.node(i).tag.empty() && equalsIgnoreCaseAscii(list.node(i).text, path)) return true;
     const std::string extension = upperExtension(path);
-    if (("," + toUpperAscii(settings.ExcelExt) + ",,").find(extension) == std::string::npos)
+    if (("," + toUpperAscii(commaExtensionList(settings.ExcelExt)) + ",,").find(extension) ==
+        std::string::npos)
       return true;
 
     std::size_t root = 0;
@@ -64,7 +66,7 @@ bool Fnc_AddSelectFile(const ConversionSettings& settings, FileTree& list,
 bool Fnc_IsChageFile(const ConversionSettings& settings, const std::string& path) {
   try {
     const std::string wanted = "," + upperExtension(path) + ",";
-    const std::string entries = "," + toUpperAscii(trimBlanks(settings.ExcelExt)) + ",";
+    const std::string entries = "," + toUpperAscii(commaExtensionList(settings.ExcelExt)) + ",";
     return entries.find(wanted) != std::string::npos;
   } catch (...) {
     return false;

@@ -15,13 +15,12 @@ namespace velmora {
 // Adds an existing file, checked with its placeholder, below the root (made
 // when the list is empty). Silently adds nothing for a missing file, a path
 // already listed (letter case ignored), or an extension that does not occur
-// in "," + ExcelExt + ",," (a substring test, so "xl" passes for "xls" and
+// in "," + ExcelExt + ",," (entries joined with ","; a substring test, so "xl" passes for "xls" and
 // a file without extension always passes). `check` has no effect.
 bool Fnc_AddSelectFile(const ConversionSettings& settings, FileTree& list,
                        const std::string& path, bool check);
 
-// True when the path's extension is one whole entry of the ","-separated
-// ExcelExt (letter case ignored): the test for dropped files.
+// True when the path's extension is one whole entry of ExcelExt (letter case ignored): the test for dropped files.
 bool Fnc_IsChageFile(const ConversionSettings& settings, const std::string& path);
 
 // Files and folders dropped on the list, in order: a file is added when

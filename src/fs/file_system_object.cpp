@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <random>
 
+#include "fs/extension_list.h"
 #include "fs/path_text.h"
 #include "text/value_text.h"
 
@@ -73,13 +74,6 @@ bool copyContents(int from, int to) {
     if (got == 0) return true;
     if (!writeAll(to, buffer.data(), static_cast<std::size_t>(got))) return false;
   }
-}
-
-bool matchesExtensionList(std::string_view extension, std::string_view list) {
-  if (list.empty()) return true;
-  for (const std::string_view entry : splitText(list, ':'))
-    if (equalsIgnoreCaseAscii(entry, extension)) return true;
-  return false;
 }
 
 }  // namespace

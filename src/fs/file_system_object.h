@@ -52,7 +52,8 @@ std::unique_ptr<TextStream> Fnc_CreateTextFile(std::string_view path, bool overw
                                                bool unicode);
 
 // Names (no folder) of the regular files (links to one included) directly in
-// the folder whose extension is one of the ":"-separated entries of the list,
+// the folder whose extension is one of the entries of the list (";", "," or
+// ":" between them, see fs/extension_list.h),
 // letter case ignored; every file when the list is empty. Sorted by name,
 // letter case ignored.
 bool Fnc_GetFolderFiles(std::string_view folder, std::string_view extensionList,

@@ -58,4 +58,14 @@ std::string Fnc_FontSizeToHtml(int pointSize) {
   return "7";
 }
 
+std::string plainFontFamily(std::string_view name) {
+  if (name.size() > 3 && name.back() == ']') {
+    const std::size_t open = name.rfind(" [");
+    if (open != std::string_view::npos && open > 0 &&
+        name.find_first_of("[]", open + 2) == name.size() - 1)
+      return std::string(name.substr(0, open));
+  }
+  return std::string(name);
+}
+
 }  // namespace velmora

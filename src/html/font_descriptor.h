@@ -34,6 +34,11 @@ bool Fnc_StrToBool(std::string_view text);
 // The summary shown next to a font button, e.g. "ＭＳ 明朝 サイズ:3 太字 下線".
 std::string Fnc_GetFontSummary(const FontDescriptor& font);
 
+// The family name without the " [foundry]" that a font list adds when two
+// foundries ship the same family ("C059 [urw]" is "C059"): browsers know
+// only the plain name.
+std::string plainFontFamily(std::string_view name);
+
 // HTML font size ("1" to "7") for a point size read from a cell.
 std::string Fnc_FontSizeToHtml(int pointSize);
 

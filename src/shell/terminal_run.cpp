@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "filelist/file_tree.h"
 #include "filelist/folder_tree.h"
@@ -54,6 +55,24 @@ std::string summaryLine(const CommandLineRunResult& result, bool cancelled, doub
   return text;
 }
 
+// Said when a folder run found no workbook to list although the folder holds
+// workbooks of extensions the setting leaves out.
+void hintAtUnlistedWorkbooks(ConsoleUi& ui, const CommandLineRunResult& result,
+                             const ConversionSettings& settings, const FileTree& folderTree) {
+  if (result.shownList != kFolderTreeList || result.summary.pagesWritten != 0) return;
+  for (std::size_t i = 0; i < folderTree.count(); ++i)
+    if (!folderTree.node(i).tag.empty()) return;
+  const std::vector<std::string> others =
+      unlistedWorkbookExtensions(settings.ExcelExt, settings.ReadFolder);
+  if (others.empty()) return;
+  std::string names;
+  for (const std::string& extension : others) names += (names.empty() ? "" : ", ") + extension;
+  ui.printLine("velmora: 変換元フォルダに拡張子 \"" + settings.ExcelExt +
+               "\" のファイルがありません。フォルダにある " + names +
+               " のファイルは、拡張子の設定 (ExcelExt、\";\" で区切って複数指定できます) に含まれて"
+               "いないため変換されません。");
+}
+
 }  // namespace
 
 int runInTerminal(const CommandLine& commandLine, const ProgramFiles& files) {
@@ -94,6 +113,7 @@ int runInTerminal(const CommandLine& commandLine, const ProgramFiles& files) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const bool cancelled = interruptRequested != 0;
+  if (!cancelled) hintAtUnlistedWorkbooks(ui, result, settings, folderTree);
   ui.printLine(summaryLine(result, cancelled, seconds));
   if (cancelled) return 130;
   return result.reachedEnd ? 0 : 1;

@@ -146,6 +146,10 @@ TEST(HeadingCells, FontOfASettingsDescriptor) {
   EXPECT_EQ(attr.underline, "False");
   EXPECT_EQ(attr.color, "#FF0000");
 
+  // A name stored with its foundry reaches the page as the plain family.
+  ASSERT_TRUE(Fnc_FontToAttr({"C059 [urw]", 3, false, false, false, false, ""}, attr));
+  EXPECT_EQ(attr.face, "C059");
+
   ASSERT_TRUE(Fnc_FontToAttr({}, attr));
   EXPECT_EQ(attr.face, "");
   EXPECT_EQ(attr.size, "0");

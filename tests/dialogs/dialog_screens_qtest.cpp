@@ -5,7 +5,10 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QDir>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,7 +16,9 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <filesystem>
 
 #include "../filelist/book_fixture.h"
@@ -84,6 +89,114 @@ void shootPages(QDialog* dialog, const QString& base) {
   }
 }
 
+// The control Tab stops at for a focus widget: an editable box's own line
+// edit stands for the box.
+QWidget* tabStop(QWidget* widget) {
+  while (widget != nullptr && widget->parentWidget() != nullptr &&
+         (qobject_cast<QComboBox*>(widget->parentWidget()) != nullptr ||
+          qobject_cast<QAbstractSpinBox*>(widget->parentWidget()) != nullptr))
+    widget = widget->parentWidget();
+  return widget;
+}
+
+QString stopName(const QWidget* widget) {
+  if (widget == nullptr) return QStringLiteral("(none)");
+  return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                        : widget->objectName();
+}
+
+void layoutOrder(QLayout* layout, const QWidget* top, QList<QWidget*>& stops);
+
+// Tab enters a set of option buttons once, at the first of them.
+bool passedOver(const QWidget* widget, const QList<QWidget*>& stops) {
+  const auto* option = qobject_cast<const QRadioButton*>(widget);
+  if (option == nullptr || !option->autoExclusive()) return false;
+  for (const QWidget* stop : stops)
+    if (const auto* earlier = qobject_cast<const QRadioButton*>(stop);
+        earlier != nullptr && earlier->autoExclusive() && earlier->parentWidget() == option->parentWidget())
+      return true;
+  return false;
+}
+
+// The Tab stops of a widget as its layout places them: the widget itself,
+// then what its layout holds; of a tab widget the tab bar and the shown page.
+void widgetOrder(QWidget* widget, const QWidget* top, QList<QWidget*>& stops) {
+  if (!widget->isVisibleTo(top)) return;
+  if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
+    stops << tabs->tabBar();
+    widgetOrder(tabs->currentWidget(), top, stops);
+    return;
+  }
+  if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && !passedOver(widget, stops))
+    stops << widget;
+  if (qobject_cast<QComboBox*>(widget) != nullptr || qobject_cast<QAbstractSpinBox*>(widget) != nullptr)
+    return;
+  if (widget->layout() != nullptr) layoutOrder(widget->layout(), top, stops);
+}
+
+// A layout's items top to bottom, left to right (a grid row by row).
+void layoutOrder(QLayout* layout, const QWidget* top, QList<QWidget*>& stops) {
+  struct Placed {
+    int row, column, index;
+    QLayoutItem* item;
+  };
+  std::vector<Placed> items;
+  auto* grid = qobject_cast<QGridLayout*>(layout);
+  for (int i = 0; i < layout->count(); ++i) {
+    int row = 0, column = i, rowSpan = 0, columnSpan = 0;
+    if (grid != nullptr) grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+    items.push_back({row, column, i, layout->itemAt(i)});
+  }
+  std::stable_sort(items.begin(), items.end(), [](const Placed& a, const Placed& b) {
+    return a.row != b.row ? a.row < b.row : a.column < b.column;
+  });
+  for (const Placed& placed : items) {
+    if (QWidget* widget = placed.item->widget())
+      widgetOrder(widget, top, stops);
+    else if (QLayout* inner = placed.item->layout())
+      layoutOrder(inner, top, stops);
+  }
+}
+
+// Presses Tab from the first stop round to it again and names the stops met.
+QStringList tabWalk(QDialog* dialog, QWidget* first) {
+  first->setFocus(Qt::TabFocusReason);
+  QStringList met{stopName(tabStop(QApplication::focusWidget()))};
+  for (int presses = 0; presses < 200; ++presses) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* now = tabStop(QApplication::focusWidget());
+    if (now == first || now == nullptr || !dialog->isAncestorOf(now)) break;
+    met << stopName(now);
+  }
+  return met;
+}
+
+// Tab goes through every page of the dialog in the order its layout shows
+// the controls. Every control is switched on first, so that rows a check box
+// governs are walked too.
+void checkTabOrder(QDialog* dialog, const QString& name) {
+  for (QWidget* widget : dialog->findChildren<QWidget*>()) widget->setEnabled(true);
+  dialog->show();
+  QVERIFY(QTest::qWaitForWindowActive(dialog));
+  auto* tabs = dialog->findChild<QTabWidget*>();
+  const int pages = tabs != nullptr ? tabs->count() : 1;
+  for (int page = 0; page < pages; ++page) {
+    if (tabs != nullptr) tabs->setCurrentIndex(page);
+    QList<QWidget*> expected;
+    layoutOrder(dialog->layout(), dialog, expected);
+    QVERIFY2(!expected.isEmpty(), qPrintable(name));
+    QStringList names;
+    for (const QWidget* widget : expected) names << stopName(widget);
+    const QStringList walked = tabWalk(dialog, expected.front());
+    QVERIFY2(walked == names, qPrintable(QStringLiteral("%1, page %2\nTab:    %3\nlayout: %4")
+                                             .arg(name)
+                                             .arg(page + 1)
+                                             .arg(walked.join(QStringLiteral(" → ")),
+                                                  names.join(QStringLiteral(" → ")))));
+  }
+  dialog->hide();
+}
+
 }  // namespace
 
 class DialogScreensTest : public QObject {
@@ -92,8 +205,29 @@ class DialogScreensTest : public QObject {
  private slots:
   void everyDialogPage();
   void dialogFrames();
+  void tabFollowsTheLayoutInEveryDialog();
   void conversionAfterChangingOptions();
 };
+
+void DialogScreensTest::tabFollowsTheLayoutInEveryDialog() {
+  ConversionSettings s;
+  ScriptedDialogs dialogs;
+  {
+    SFrm_Option dialog(s, dialogs);
+    checkTabOrder(&dialog, QStringLiteral("options"));
+  }
+  {
+    SFrm_PageOption dialog(s, dialogs);
+    checkTabOrder(&dialog, QStringLiteral("page options"));
+  }
+  {
+    SFrm_TableOption dialog(s, dialogs);
+    checkTabOrder(&dialog, QStringLiteral("table options"));
+  }
+  SFrm_HTMLFont dialog(dialogs);
+  dialog.fill("", 3, false, false, false, false, "");
+  checkTabOrder(&dialog, QStringLiteral("font"));
+}
 
 void DialogScreensTest::everyDialogPage() {
   ConversionSettings s;
@@ -139,6 +273,11 @@ void DialogScreensTest::dialogFrames() {
   // Group headings bold, the controls under them not.
   QVERIFY(control<QLabel>(&dialog, "Lbl_Midashi_Col(0)")->font().bold());
   QVERIFY(!control<QCheckBox>(&dialog, "Chk_Midashi_Col")->font().bold());
+  {
+    // A box with a font of its own (the CSS selector name) is not bold either.
+    SFrm_Option options(s, dialogs);
+    QVERIFY(!control<QLineEdit>(&options, "Txt_FontCSS")->font().bold());
+  }
   QWidget owner;
   owner.setGeometry(40, 60, 900, 700);
   owner.show();

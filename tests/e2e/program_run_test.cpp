@@ -133,6 +133,26 @@ TEST_F(ProgramRun, ExitStatusAndMessagesWhenNothingCanBeDone) {
   EXPECT_EQ(run({}).status, 2);
 }
 
+TEST_F(ProgramRun, ExtensionListsFromTheDialogAndAHintWhenNothingMatches) {
+  writeBook(folder.at("src/a.xlsx"), {"A"});
+  const std::string common = line("ReadFolder=src") + line("DestFolder=dest") +
+                             line("B_Cmd_Run=False") + line("CreateBookFolder=False");
+  // The form the options dialog stores lists both kinds.
+  job("both.tvx", common + line("ExcelExt=xls;xlsx"));
+  const auto both = run({"both.tvx"});
+  EXPECT_EQ(both.status, 0) << both.err;
+  EXPECT_TRUE(fs::is_regular_file(folder.at("dest/a_A.htm")));
+  EXPECT_EQ(both.err.find("ExcelExt"), std::string::npos) << both.err;
+
+  // Only .xls asked for: nothing to convert, and the terminal says why.
+  job("old.tvx", common + line("ExcelExt=xls"));
+  const auto old = run({"old.tvx"});
+  EXPECT_EQ(old.status, 0) << old.err;
+  EXPECT_NE(old.err.find("フォルダにある xlsx のファイルは、拡張子の設定 (ExcelExt"),
+            std::string::npos)
+      << old.err;
+}
+
 TEST_F(ProgramRun, WithoutATerminalTheOverwriteQuestionWritesTheFile) {
   writeBook(folder.at("src/a.xlsx"), {"A", "B"});
   folder.file("dest/a_A.htm", "old");

@@ -56,6 +56,27 @@ TEST(ReadFolderFiles, ListsTheWorkbooksOfTheFolderWithPlaceholders) {
   EXPECT_TRUE(tree.node(2).checked);
 }
 
+TEST(UnlistedWorkbookExtensions, NamesTheWorkbookKindsTheSettingLeavesOut) {
+  ScratchFolder folder;
+  for (const char* name : {"a.xlsx", "b.XLSX", "c.xlsm", "d.xls", "notes.txt", "e.csv"})
+    folder.file(name);
+  folder.file("sub/deep.xlsb");
+  struct Case {
+    const char* excelExt;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"xls", {"xlsm", "xlsx"}},
+      {"xls;xlsx", {"xlsm"}},
+      {"XLS,XLSX:xlsm", {}},
+      {"", {}},  // every file is listed
+      {"txt", {"xls", "xlsm", "xlsx"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(unlistedWorkbookExtensions(c.excelExt, folder.path()), c.expected) << c.excelExt;
+  EXPECT_TRUE(unlistedWorkbookExtensions("xls", folder.at("gone")).empty());
+}
+
 class ExpandBook : public ::testing::Test {
  protected:
   void SetUp() override { settings.ExcelExt = "xlsx"; }

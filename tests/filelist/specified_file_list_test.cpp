@@ -69,6 +69,8 @@ TEST_F(SpecifiedList, AddTests) {
       {"a.xl", "xls", true},     // XL occurs in ",XLS,,"
       {"a.xlsx", "xls", false},
       {"a.s,x", "xls,xlt", true},  // S,X occurs in ",XLS,XLT,,"
+      {"a.s,x", "xls;xlt", true},  // whatever separates the entries
+      {"a.xlsx", "xls;xlsx", true},
       {"noext", "xls", true},    // the empty extension occurs everywhere
       {"a.txt", "", false},
       {"a.", "", true},
@@ -104,6 +106,8 @@ TEST(IsChageFile, ComparesWholeEntries) {
       {"/a/Book.XLS", "xls", true},  {"/a/Book.xl", "xls", false},
       {"/a/Book.xlt", " xls,XLT ", true}, {"/a/Book.xlsx", "xls", false},
       {"/a/noext", "xls", false},    {"/a.b/noext", "xls,", true},
+      {"/a/Book.xlsx", "xls;xlsx", true}, {"/a/Book.xlsm", "xls:xlsm", true},
+      {"/a/Book.xls", "xlsx; xlsm", false},
   };
   for (const Case& c : cases) {
     ConversionSettings settings;

@@ -1,3 +1,4 @@
+#include "fs/extension_list.h"
 #include "fs/file_system_object.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,35 @@ TEST(GetFolderFiles, ExtensionListIgnoresCaseAndResultIsSorted) {
 
   EXPECT_FALSE(Fnc_GetFolderFiles(dir.at("missing"), "", names, count));
   EXPECT_EQ(count, 7);
+
+  // The options dialog stores ";" between entries; "," and ":" work the same.
+  for (const char* list : {"xlsx;xlt", "xlsx,xlt", "xlsx:xlt", " xlsx ; XLT ;"}) {
+    ASSERT_TRUE(Fnc_GetFolderFiles(dir.path(), list, names, count));
+    EXPECT_EQ(names, (std::vector<std::string>{"Book.xlsx", "Tmpl.xlt"})) << list;
+  }
+}
+
+TEST(ExtensionList, SplitsAtEverySeparator) {
+  struct Case {
+    const char* list;
+    std::vector<std::string> entries;
+    const char* commaForm;
+  };
+  const Case cases[] = {
+      {"xls", {"xls"}, "xls"},
+      {"xls;xlsx", {"xls", "xlsx"}, "xls,xlsx"},
+      {"xls,xlsx:xlsm", {"xls", "xlsx", "xlsm"}, "xls,xlsx,xlsm"},
+      {" xls ;; xlsx ;", {"xls", "xlsx"}, "xls,,xlsx,"},
+      {"", {}, ""},
+      {";,:", {}, ",,,"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(splitExtensionList(c.list), c.entries) << c.list;
+    EXPECT_EQ(commaExtensionList(c.list), c.commaForm) << c.list;
+  }
+  EXPECT_TRUE(matchesExtensionList("XLSX", "xls;xlsx"));
+  EXPECT_FALSE(matchesExtensionList("xl", "xls;xlsx"));
+  EXPECT_TRUE(matchesExtensionList("txt", " ; "));  // no entry: every file
 }
 
 }  // namespace

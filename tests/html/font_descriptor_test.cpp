@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace velmora {
 namespace {
 
@@ -50,6 +52,20 @@ TEST(FontDescriptor, Summary) {
   font.FontBold = font.FontUnderline = false;
   font.FontName = "  ";
   EXPECT_EQ(Fnc_GetFontSummary(font), "標準 サイズ:3 斜体 取消線");
+}
+
+TEST(FontDescriptor, PlainFamilyDropsTheFoundry) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C059 [urw]", "C059"},
+      {"Nimbus Sans [UKWN]", "Nimbus Sans"},
+      {"ＭＳ Ｐゴシック", "ＭＳ Ｐゴシック"},
+      {"Font [a] [b]", "Font [a]"},
+      {"[urw]", "[urw]"},      // nothing would be left
+      {"Odd[urw]", "Odd[urw]"},  // no blank before the bracket
+      {"Odd [u]rw]", "Odd [u]rw]"},
+      {"", ""},
+  };
+  for (const auto& [stored, plain] : cases) EXPECT_EQ(plainFontFamily(stored), plain) << stored;
 }
 
 TEST(FontDescriptor, PointSizeToHtmlSize) {

@@ -9,6 +9,10 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QSet>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -17,6 +21,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
+#include <xlsxwriter.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -125,17 +133,62 @@ struct Fixture {
   std::unique_ptr<SFrm_Main> window;
 };
 
+// Drags the paths over the target and drops them, as the desktop does: the
+// enter, move and drop events go to the window at the target's place, and
+// Qt finds the widget there that takes drops.
 void drop(QWidget* target, const std::vector<std::string>& paths) {
   QMimeData data;
   QList<QUrl> urls;
   for (const std::string& path : paths) urls << QUrl::fromLocalFile(q(path));
   data.setUrls(urls);
-  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &enter);
-  QVERIFY(enter.isAccepted());
-  QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &dropped);
+  QWidget* top = target->window();
+  if (!top->isVisible()) {
+    top->show();
+    QVERIFY(QTest::qWaitForWindowExposed(top));
+  }
+  QWindow* window = top->windowHandle();
+  QVERIFY(window);
+  const QPoint at = target->mapTo(top, target->rect().center());
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &move);
+  if (!enter.isAccepted() || !move.isAccepted()) {
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(window, &leave);
+    QFAIL("the drop was refused");
+  }
+  QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &dropped);
+  QVERIFY(dropped.isAccepted());
   QCoreApplication::processEvents();
+}
+
+// A workbook that takes a noticeable time to open: one sheet of numbers.
+void writeLargeBook(const std::string& path, int rows) {
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  lxw_workbook* book = workbook_new_opt(path.c_str(), &options);
+  lxw_worksheet* sheet = workbook_add_worksheet(book, "S");
+  for (int row = 0; row < rows; ++row)
+    for (lxw_col_t column = 0; column < 20; ++column)
+      worksheet_write_number(sheet, static_cast<lxw_row_t>(row), column, row * 20.0 + column, nullptr);
+  workbook_close(book);
+}
+
+// Whether the part of the picture holds a drawing (more than a plain fill).
+bool drawnIn(const QImage& image, const QRect& part) {
+  QSet<QRgb> colours;
+  for (int y = part.top(); y <= part.bottom(); ++y)
+    for (int x = part.left(); x <= part.right(); ++x) colours.insert(image.pixel(x, y));
+  return colours.size() > 2;
+}
+
+QString screenshotPath(const QString& name) {
+  QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+  if (folder.isEmpty()) folder = QDir::current().filePath("screenshots");
+  QDir().mkpath(folder);
+  return QDir(folder).filePath(name + ".png");
 }
 
 std::set<std::string> filesIn(const std::string& folder) {
@@ -317,7 +370,15 @@ class MainWindowTest : public QObject {
     f.dialogs.paths = {q(a)};
     f.button("Cmd_File_0")->click();
     QCOMPARE(f.dialogs.asked.back().filter, QString("Excel文書 (*.xlsx);;すべてのファイル(*.*)"));
+    QCOMPARE(f.dialogs.asked.back().title, QString("開く"));
     QVERIFY(f.checked(1, a));
+    // Several extensions as the options dialog stores them.
+    f.settings.ExcelExt = "xls;xlsx";
+    f.dialogs.paths = {};
+    f.button("Cmd_File_0")->click();
+    QCOMPARE(f.dialogs.asked.back().filter,
+             QString("Excel文書 (*.xls *.xlsx);;すべてのファイル(*.*)"));
+    f.settings.ExcelExt = "xlsx";
     f.dialogs.paths = {q(a)};
     f.button("Cmd_File_0")->click();
     QCOMPARE(f.window->fileList().count(), std::size_t{3});  // root, a, placeholder
@@ -505,6 +566,59 @@ class MainWindowTest : public QObject {
     QCOMPARE(questions, 1);
   }
 
+  // The engine works on a thread of its own: while a large workbook is read
+  // (its sheet is read when the sheet's conversion starts) the window keeps
+  // answering, the progress window shows its text and its button, and
+  // "キャンセル" clicked meanwhile ends the run before a page is written.
+  void windowAnswersWhileALargeWorkbookOpens() {
+    Fixture f;
+    fs::remove(f.folder.at("src/b.xlsx"));
+    writeLargeBook(f.folder.at("src/a.xlsx"), 40000);
+    f.activate();
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = -1, longestGap = 0, readingSeenAt = -1, clickedAt = -1;
+    QImage grabbed;
+    QRect labelPlace, buttonPlace;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+      const qint64 now = clock.elapsed();
+      if (lastTick >= 0) longestGap = std::max(longestGap, now - lastTick);
+      lastTick = now;
+      auto* message = f.window->messageWindow().window();
+      if (!message || clickedAt >= 0) return;
+      // Until the sheet is read the text stays as it is; then the cells count.
+      if (message->label()->text() != "[S] ワークシートを変換しています..." ||
+          message->buttons().size() != 1) {
+        readingSeenAt = -1;
+        return;
+      }
+      if (readingSeenAt < 0) readingSeenAt = now;
+      if (now - readingSeenAt < 200) return;
+      grabbed = message->grab().toImage();
+      labelPlace = message->label()->geometry();
+      buttonPlace = message->buttons().front()->geometry();
+      clickedAt = now;
+      message->buttons().front()->click();
+    });
+    ticker.start(20);
+    f.button("Cmd_Export")->click();
+    ticker.stop();
+
+    QVERIFY2(clickedAt >= 0, "the progress window never showed the reading with its button");
+    QVERIFY(grabbed.save(screenshotPath("progress_while_opening")));
+    QVERIFY(drawnIn(grabbed, labelPlace));
+    QVERIFY(drawnIn(grabbed, buttonPlace));
+    QVERIFY2(longestGap < 500, qPrintable(QString("the window stood still for %1 ms").arg(longestGap)));
+    const std::set<std::string> written = filesIn(f.dest());
+    QVERIFY2(written.empty(), written.empty() ? "" : written.begin()->c_str());
+    QCOMPARE(f.messages(), std::vector<QString>{"変換が終了しました。"});
+    QVERIFY(f.window->centralWidget()->isEnabled());
+  }
+
   void commandLineRunConvertsAndClosesWithoutSaving() {
     ScratchFolder jobs;
     writeBook(jobs.at("c.xlsx"), {"売上"});
@@ -550,6 +664,33 @@ class MainWindowTest : public QObject {
     QVERIFY(ini.find("ReadFolder=" + f.src() + "\r\n") != std::string::npos);
     QVERIFY(ini.find("ExcelExt=xlsx\r\n") != std::string::npos);
     QVERIFY(ini.find("WindowLeft=") != std::string::npos);
+  }
+
+  // Closing stores the frame's corner and the next start puts the frame
+  // there again, however often the program is started.
+  void positionSurvivesCloseAndStart() {
+    Fixture f;
+    f.activate();
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    QVERIFY2(f.window->frameGeometry().topLeft() != f.window->geometry().topLeft(),
+             "the platform gives the window no frame, so the test shows nothing");
+    const QPoint corner(123, 77);
+    f.window->move(corner);
+    QTRY_COMPARE(f.window->frameGeometry().topLeft(), corner);
+    QVERIFY(f.window->close());
+    const std::string ini = velmora::testing::readBytes(f.files.settingsFile.string());
+    QVERIFY(ini.find("WindowLeft=1845\r\n") != std::string::npos);
+    QVERIFY(ini.find("WindowTop=1155\r\n") != std::string::npos);
+    for (int start = 0; start < 2; ++start) {
+      ConversionSettings settings;
+      SFrm_Main again(settings, f.dialogs, f.files);
+      again.formLoad();
+      again.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&again));
+      QTRY_COMPARE(again.frameGeometry().topLeft(), corner);
+      QVERIFY(again.close());
+    }
   }
 
   void popupOpensTheWorkbook() {

@@ -4,7 +4,13 @@
 // real: the Japanese captions have a font with their glyphs, and the
 // controls are drawn (not an empty window).
 
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
@@ -12,13 +18,18 @@
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "filelist/book_fixture.h"
 #include "filelist/specified_file_list.h"
+#include "dialogs/dialog_seam.h"
 #include "shell/window/about_box.h"
+#include "shell/window/common_dialogs.h"
 #include "shell/window/file_tree_view.h"
 #include "shell/window/main_window.h"
 #include "shell/window/message_window.h"
+#include "shell/window/qt_translation.h"
 #include "shell/window/twips.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_dialogs.h"
@@ -51,12 +62,76 @@ void shoot(QWidget* widget, const QString& name) {
   QVERIFY(QFileInfo(path).size() > 0);
 }
 
+// Runs `act` on the modal dialog the next call opens, once it shows.
+void whenModalShows(std::function<void(QWidget*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    act(modal);
+  });
+  timer->start();
+}
+
+// Whether a child of type T shows Qt's Japanese for `english` (false when
+// no translation is loaded).
+template <typename T>
+bool hasTranslated(QWidget* dialog, const char* context, const char* english) {
+  const QString japanese = QCoreApplication::translate(context, english);
+  if (japanese == QLatin1String(english)) return false;
+  for (T* child : dialog->findChildren<T*>())
+    if (child->text() == japanese) return true;
+  return false;
+}
+
 }  // namespace
 
 class ScreenshotTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() { QVERIFY(velmora::gui::installQtJapanese(*QCoreApplication::instance())); }
+
+  // What Qt itself draws speaks Japanese: the folder and colour dialogs as
+  // the program opens them, and a text box's context menu.
+  void qtDialogsInJapanese() {
+    ScratchFolder folder;
+    velmora::gui::QtDialogSeam seam;
+    // Looked at before the dialog closes, checked after: a failed check
+    // must not leave a modal dialog waiting.
+    QStringList folderCaptions;
+    whenModalShows([&](QWidget* dialog) {
+      if (hasTranslated<QLabel>(dialog, "QFileDialog", "Look in:")) folderCaptions << "Look in:";
+      if (hasTranslated<QPushButton>(dialog, "QPlatformTheme", "Cancel")) folderCaptions << "Cancel";
+      shoot(dialog, "qt_folder_dialog");
+      static_cast<QDialog*>(dialog)->reject();
+    });
+    seam.existingFolder(nullptr, velmora::gui::kBrowseFolderTitle, QString::fromStdString(folder.path()));
+    QCOMPARE(folderCaptions, (QStringList{"Look in:", "Cancel"}));
+
+    QStringList colourCaptions;
+    whenModalShows([&](QWidget* dialog) {
+      if (hasTranslated<QLabel>(dialog, "QColorDialog", "&Basic colors")) colourCaptions << "Basic colors";
+      if (hasTranslated<QPushButton>(dialog, "QColorDialog", "&Pick Screen Color"))
+        colourCaptions << "Pick Screen Color";
+      shoot(dialog, "qt_colour_dialog");
+      static_cast<QDialog*>(dialog)->reject();
+    });
+    QVERIFY(!seam.color(nullptr, Qt::red, QStringLiteral("色の設定")).has_value());
+    QCOMPARE(colourCaptions, (QStringList{"Basic colors", "Pick Screen Color"}));
+
+    QLineEdit edit;
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList texts;
+    for (const QAction* action : menu->actions()) texts << action->text().section(QLatin1Char('\t'), 0, 0);
+    QVERIFY2(texts.contains(QCoreApplication::translate("QLineEdit", "Select All")) &&
+                 !texts.contains(QStringLiteral("Select All")),
+             qPrintable(texts.join(", ")));
+  }
+
   void japaneseTextHasAFont() {
     const QFontMetrics metrics(velmora::gui::windowFont());
     for (const QChar c : QString("変換元フォルダ指定ファイルｷｬﾝｾﾙ"))
@@ -104,6 +179,10 @@ class ScreenshotTest : public QObject {
     QTest::newRow("message_window_kind2")
         << 2 << "変換ファイルの上書確認"
         << "\"/home/user/html/売上実績_四月.htm\" は既に存在します。\n既存のファイルを置き換えますか？";
+    QTest::newRow("message_window_long_path")
+        << 2 << "変換ファイルの上書確認"
+        << "\"/home/user/ドキュメント/月次報告/二〇二六年度/営業部門/東日本地区/集計結果_最終版/html/"
+           "売上実績_四月_店舗別_商品分類別.htm\" は既に存在します。\n既存のファイルを置き換えますか？";
   }
 
   void messageWindowOfEachKind() {
@@ -116,6 +195,8 @@ class ScreenshotTest : public QObject {
     // The text fits the label: nothing is cut off at its bottom.
     QLabel* label = host.window()->label();
     QVERIFY(label->heightForWidth(label->width()) <= label->height());
+    for (const QPushButton* button : host.window()->buttons())
+      QVERIFY(label->geometry().bottom() < button->geometry().top());
     shoot(host.window(), QTest::currentDataTag());
   }
 

@@ -7,6 +7,7 @@
 #include "settings/conversion_settings.h"
 #include "shell/window/file_tree_view.h"
 #include "shell/window/main_window.h"
+#include "shell/window/qt_translation.h"
 #include "shell/window/single_instance.h"
 #include "shell/window/twips.h"
 
@@ -17,6 +18,7 @@ int runDesktop(int& argc, char** argv, const CommandLine& commandLine, const Pro
   QApplication::setApplicationName(QStringLiteral("velmora"));
   QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
   QApplication::setFont(windowFont());
+  installQtJapanese(application);
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("velmora"), workbookIcon()));
 
   // Named after the launcher the user started, which both faces share.

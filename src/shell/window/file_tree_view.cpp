@@ -1,5 +1,7 @@
 #include "shell/window/file_tree_view.h"
 
+#include <QTimer>
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -158,12 +160,17 @@ void FileTreeView::userExpandedItem(QTreeWidgetItem* item) {
   model_.setExpanded(*index, true);
   // The listing may remove the item: let Qt finish the expansion first.
   const std::string key = model_.node(*index).key;
-  QMetaObject::invokeMethod(
-      this,
-      [this, key] {
-        if (const auto node = model_.find(key)) emit nodeExpanded(*node);
-      },
-      Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, [this, key] { announceExpansion(key); }, Qt::QueuedConnection);
+}
+
+void FileTreeView::announceExpansion(const std::string& key) {
+  // While the engine works on the model it is not read here; the listing
+  // follows once the engine is done.
+  if (modelBusy_) {
+    QTimer::singleShot(20, this, [this, key] { announceExpansion(key); });
+    return;
+  }
+  if (const auto node = model_.find(key)) emit nodeExpanded(*node);
 }
 
 void FileTreeView::userCollapsedItem(QTreeWidgetItem* item) {

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <cstddef>
 #include <optional>
+#include <string>
 
 #include "filelist/file_tree.h"
 
@@ -38,6 +39,8 @@ class FileTreeView : public QTreeWidget {
   void selectNode(std::optional<std::size_t> index);
 
   void setAcceptsFileDrops(bool accepts);
+  // While the engine's thread changes the model the view does not read it.
+  void setModelBusy(bool busy) { modelBusy_ = busy; }
 
  signals:
   // The user opened a node (the sheet listing runs after the event, so the
@@ -56,10 +59,12 @@ class FileTreeView : public QTreeWidget {
   void userChangedItem(QTreeWidgetItem* item, int column);
   void userExpandedItem(QTreeWidgetItem* item);
   void userCollapsedItem(QTreeWidgetItem* item);
+  void announceExpansion(const std::string& key);
 
   FileTree& model_;
   std::vector<QTreeWidgetItem*> items_;  // by node index
   bool acceptsDrops_ = false;
+  bool modelBusy_ = false;
 };
 
 // Local paths of the files and folders a drag carries.

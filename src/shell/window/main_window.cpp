@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 #include <filesystem>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "filelist/folder_tree.h"
 #include "filelist/settings_file_tree.h"
 #include "filelist/specified_file_list.h"
+#include "fs/extension_list.h"
 #include "fs/file_system_object.h"
 #include "fs/path_procedures.h"
 #include "seams/message_box.h"
@@ -32,6 +34,7 @@
 #include "shell/command_line_run.h"
 #include "shell/window/about_box.h"
 #include "shell/window/common_dialogs.h"
+#include "shell/window/engine_thread.h"
 #include "shell/window/file_tree_view.h"
 #include "shell/window/twips.h"
 #include "text/value_text.h"
@@ -259,7 +262,11 @@ void SFrm_Main::formLoad() {
     place.setX(std::clamp(place.x(), area.left(), std::max(area.left(), area.right() - 100)));
     place.setY(std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() - 100)));
   }
+  // The stored point is the frame's corner, as closing stores it. Before the
+  // window exists move() places the frame; a platform that learns the frame
+  // only once the window is mapped is corrected at the first exposure.
   move(place);
+  wantedPlace_ = place;
   showFolders();
   Fnc_BuildFontNameList();  // the font dialog's list of installed fonts
   tabStripClick();
@@ -267,6 +274,7 @@ void SFrm_Main::formLoad() {
 
 void SFrm_Main::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  if (wantedPlace_ && windowHandle()) windowHandle()->installEventFilter(this);
   if (FirstActivate) QTimer::singleShot(0, this, &SFrm_Main::formActivate);
 }
 
@@ -287,12 +295,17 @@ void SFrm_Main::formActivate() {
   const auto settingsFile = commandLineSettingsFile(commandLine_.text);
   if (!settingsFile) return;
   CommandLineMode = true;
-  const CommandLineRunResult result = runSettingsFileJob(
-      *settingsFile, settings_, folderTree(), fileList(), *this, [this](int list) {
-        showFolders();
-        refreshTrees();
-        selectList(list);
-      });
+  CommandLineRunResult result;
+  runEngine([&](WindowBridge& bridge) {
+    result = runSettingsFileJob(*settingsFile, settings_, folderTree(), fileList(), bridge,
+                                [this, &bridge](int list) {
+                                  bridge.onWindowThread([this, list] {
+                                    showFolders();
+                                    refreshTrees();
+                                    selectList(list);
+                                  });
+                                });
+  });
   refreshTrees();
   exitCode_ = result.reachedEnd ? 0 : 1;
   QTimer::singleShot(0, this, &QWidget::close);
@@ -312,8 +325,10 @@ void SFrm_Main::closeEvent(QCloseEvent* event) {
 
 void SFrm_Main::formUnload() {
   if (isMinimized() || isMaximized()) showNormal();
-  settings_.WindowLeft = static_cast<std::int32_t>(x() * kTwipsPerPixel);
-  settings_.WindowTop = static_cast<std::int32_t>(y() * kTwipsPerPixel);
+  // The frame's corner, which is what start-up restores.
+  const QPoint corner = frameGeometry().topLeft();
+  settings_.WindowLeft = static_cast<std::int32_t>(corner.x() * kTwipsPerPixel);
+  settings_.WindowTop = static_cast<std::int32_t>(corner.y() * kTwipsPerPixel);
   if (!CommandLineMode) Fnc_SaveSettings(settings_, files_.settingsFile.string(), true);
 }
 
@@ -421,7 +436,7 @@ void SFrm_Main::updateRemoveButton() {
 }
 
 void SFrm_Main::chooseReadFolder() {
-  if (CurrentList == 1) return;
+  if (CurrentList == 1 || engineRunning_) return;
   enableMainWindow(false);
   std::string folder = settings_.ReadFolder;
   if (Fnc_BrowseFolder(this, dialogs_, folder) && folder != settings_.ReadFolder)
@@ -450,7 +465,7 @@ void SFrm_Main::chooseDestFolder() {
 }
 
 void SFrm_Main::dropOnFolderButton(bool readFolder, const QStringList& paths) {
-  if (paths.isEmpty()) return;
+  if (paths.isEmpty() || engineRunning_) return;
   std::string folder = paths.front().toStdString();
   bool isFile = false;
   if (!Fnc_PathExists(folder, isFile)) return;
@@ -467,6 +482,13 @@ void SFrm_Main::dropOnFolderButton(bool readFolder, const QStringList& paths) {
 }
 
 bool SFrm_Main::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == windowHandle() && event->type() == QEvent::Expose && wantedPlace_ && isVisible()) {
+    const QPoint wanted = *wantedPlace_;
+    wantedPlace_.reset();
+    watched->removeEventFilter(this);
+    if (frameGeometry().topLeft() != wanted) move(wanted);
+    return QMainWindow::eventFilter(watched, event);
+  }
   const bool readFolder = watched == Cmd_ReadFolder;
   if (!readFolder && watched != Cmd_DestFolder) return QMainWindow::eventFilter(watched, event);
   switch (event->type()) {
@@ -498,13 +520,35 @@ void SFrm_Main::openDestFolder() {
 
 void SFrm_Main::openHelp() { dialogs_.openInDesktop(q(files_.helpFile.string())); }
 
+void SFrm_Main::runEngine(const std::function<void(WindowBridge&)>& job) {
+  engineRunning_ = true;
+  for (FileTreeView* view : views_) view->setModelBusy(true);
+  struct Finish {
+    SFrm_Main& window;
+    ~Finish() {
+      window.message_.setResultObserver({});
+      for (FileTreeView* view : window.views_) view->setModelBusy(false);
+      window.engineRunning_ = false;
+    }
+  } finish{*this};
+  runOffWindowThread(*this, *this, [this, &job](WindowBridge& bridge) {
+    bridge.onWindowThread([this, &bridge] {
+      message_.setResultObserver([&bridge](int result) { bridge.noteResult(result); });
+    });
+    job(bridge);
+  });
+}
+
 void SFrm_Main::convert() {
+  if (engineRunning_) return;
   BusyScope busy(busy_);
-  Fnc_ChangeData(settings_, folderTree(), fileList(), CurrentList, *this);
+  const int list = CurrentList;
+  runEngine([&](WindowBridge& ui) { Fnc_ChangeData(settings_, folderTree(), fileList(), list, ui); });
   refreshTrees();
 }
 
 void SFrm_Main::renewList() {
+  if (engineRunning_) return;
   BusyScope busy(busy_);
   enableMainWindow(false);
   if (CurrentList == 1)
@@ -522,7 +566,7 @@ void SFrm_Main::loadSettingFile() {
   dialog.fileName = q(settings_.ListFilePath);
   dialog.filter = kSettingFileFilter;
   dialog.filterIndex = 1;
-  if (!Fnc_ShowFileDialog(this, dialogs_, dialog, kOpenFileDialog)) return;
+  if (engineRunning_ || !Fnc_ShowFileDialog(this, dialogs_, dialog, kOpenFileDialog)) return;
   BusyScope busy(busy_);
   settings_.ListFilePath = dialog.fileName.toStdString();
   Fnc_ReadSettingFile(settings_, folderTree(), *this, settings_.ListFilePath);
@@ -559,10 +603,11 @@ void SFrm_Main::saveSettingFile() {
 void SFrm_Main::addSelectFile() {
   // Fnc_GetSelectFileName: the filter lists the workbook extensions.
   QStringList patterns;
-  for (const QString& entry : q(settings_.ExcelExt).split(QLatin1Char(','), Qt::SkipEmptyParts))
-    patterns << QStringLiteral("*.") + entry;
+  for (const std::string& entry : splitExtensionList(settings_.ExcelExt))
+    patterns << QStringLiteral("*.") + q(entry);
   const QString pattern = patterns.join(QLatin1Char(';'));
   CommonDialog dialog;
+  dialog.title = QStringLiteral("開く");  // as the system's own open dialog is titled
   dialog.filter = pattern.isEmpty()
                       ? QStringLiteral("すべてのファイル(*.*)|*.*")
                       : QStringLiteral("Excel文書 (") + pattern + QStringLiteral(")|") + pattern +
@@ -615,9 +660,10 @@ void SFrm_Main::nodeClicked(int list, std::size_t index) {
 }
 
 void SFrm_Main::nodeExpanded(int list, std::size_t index) {
+  if (engineRunning_) return;
   BusyScope busy(busy_);
   FileTreeView* view = views_[static_cast<std::size_t>(list)];
-  expandNodeWithProgress(settings_, view->model(), index, *this);
+  runEngine([&](WindowBridge& ui) { expandNodeWithProgress(settings_, view->model(), index, ui); });
   view->rebuild();
   updateRemoveButton();
 }

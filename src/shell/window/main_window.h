@@ -6,8 +6,10 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPoint>
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -28,6 +30,7 @@ class QTabWidget;
 namespace velmora::gui {
 
 class FileTreeView;
+class WindowBridge;
 
 class SFrm_Main : public QMainWindow, public UserInterface {
   Q_OBJECT
@@ -83,6 +86,10 @@ class SFrm_Main : public QMainWindow, public UserInterface {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Runs the engine's work on a thread of its own while this window keeps
+  // answering; what the work asks of the window comes back to this thread.
+  void runEngine(const std::function<void(WindowBridge&)>& job);
+
   void buildControls();
   void buildMenus();
   void formUnload();
@@ -136,10 +143,12 @@ class SFrm_Main : public QMainWindow, public UserInterface {
   QMenu* Menu_Check = nullptr;
 
   int busy_ = 0;  // long work in progress: the window must not close
+  bool engineRunning_ = false;  // the trees belong to the engine's thread
   int exitCode_ = 0;
   QElapsedTimer eventTimer_;
   bool eventsDue_ = true;
   QElapsedTimer progressTimer_;
+  std::optional<QPoint> wantedPlace_;  // frame corner to restore once shown
 };
 
 }  // namespace velmora::gui

@@ -44,7 +44,19 @@ SFrm_Message::SFrm_Message(QWidget* owner, const QStringList& captions, int canc
   }
   // Without buttons only the label shows.
   const int height = captions.isEmpty() ? kLabelHeight + 70 : kHeight;
-  setFixedSize(twipsToPixels(kWidth), twipsToPixels(height));
+  baseHeight_ = twipsToPixels(height);
+  setFixedSize(twipsToPixels(kWidth), baseHeight_);
+}
+
+void SFrm_Message::fitText() {
+  const int drawn = twipsToPixels(kLabelHeight);
+  const int needed = label_->heightForWidth(label_->width());
+  if (needed <= drawn + grown_) return;
+  grown_ = needed - drawn;
+  label_->resize(label_->width(), drawn + grown_);
+  for (QPushButton* button : buttons_)
+    button->move(button->x(), twipsToPixels(kButtonTop) + grown_);
+  setFixedSize(width(), baseHeight_ + grown_);
 }
 
 void SFrm_Message::reject() {
@@ -78,7 +90,11 @@ void MessageWindowHost::show(std::optional<MessageKind> kind, std::optional<QStr
     }
   }
   if (caption) prepare()->setWindowTitle(*caption);
-  if (text) prepare()->label()->setText(*text);
+  if (text) {
+    SFrm_Message* window = prepare();
+    window->label()->setText(*text);
+    window->fitText();
+  }
   if (modal) {
     SFrm_Message* window = prepare();
     if (*modal) {
@@ -96,6 +112,7 @@ void MessageWindowHost::show(std::optional<MessageKind> kind, std::optional<QStr
 SFrm_Message* MessageWindowHost::prepare() {
   if (window_) return window_;
   result_ = -1;
+  if (observer_) observer_(result_);
   const QStringList captions =
       buttons_.isEmpty() ? QStringList() : buttons_.split(QLatin1Char(';'));
   bool numeric = false;
@@ -108,6 +125,7 @@ SFrm_Message* MessageWindowHost::prepare() {
 
 void MessageWindowHost::clicked(int index) {
   result_ = index;
+  if (observer_) observer_(result_);
   close();
 }
 

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -33,6 +34,10 @@ class SFrm_Message : public QDialog {
   SFrm_Message(QWidget* owner, const QStringList& captions, int cancelIndex);
 
   QLabel* label() const { return label_; }
+  // Makes the window taller when the label's text needs more lines than it
+  // was drawn for (a long path in the question); it never shrinks back, so a
+  // changing progress text does not make it jump.
+  void fitText();
   const std::vector<QPushButton*>& buttons() const { return buttons_; }
 
  signals:
@@ -51,6 +56,8 @@ class SFrm_Message : public QDialog {
   std::vector<QPushButton*> buttons_;
   int cancelIndex_ = -1;
   bool closingFromCode_ = false;
+  int baseHeight_ = 0;  // pixels, as drawn
+  int grown_ = 0;       // pixels added below the label
 };
 
 // Left edges (twips) of `count` buttons centred in the window.
@@ -75,6 +82,8 @@ class MessageWindowHost {
   SFrm_Message* window() const { return window_; }
   QString buttonCaptions() const { return buttons_; }
   QString cancelIndex() const { return cancelIndex_; }
+  // Told the new answer whenever it changes (a click, or -1 for a new window).
+  void setResultObserver(std::function<void(int)> observer) { observer_ = std::move(observer); }
 
  private:
   SFrm_Message* prepare();
@@ -85,6 +94,7 @@ class MessageWindowHost {
   QString cancelIndex_ = QStringLiteral("-1");  // MessageCancelIndex
   int result_ = -1;                         // MessageResult
   QPointer<SFrm_Message> window_;
+  std::function<void(int)> observer_;
 };
 
 }  // namespace velmora::gui
