@@ -26,6 +26,7 @@ set(VELMORA_CORE_SOURCES
   src/filelist/folder_tree.cpp
   src/filelist/settings_file_tree.cpp
   src/filelist/specified_file_list.cpp
+  src/fs/extension_list.cpp
   src/fs/file_system_object.cpp
   src/fs/folder_create_clear.cpp
   src/fs/folder_walk.cpp
@@ -123,9 +124,11 @@ set(VELMORA_GUI_SOURCES
   src/shell/window/about_box.cpp
   src/shell/window/common_dialogs.cpp
   src/shell/window/desktop_run.cpp
+  src/shell/window/engine_thread.cpp
   src/shell/window/file_tree_view.cpp
   src/shell/window/main_window.cpp
   src/shell/window/message_window.cpp
+  src/shell/window/qt_translation.cpp
   src/shell/window/single_instance.cpp
 )
 

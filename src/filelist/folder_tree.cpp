@@ -46,8 +46,10 @@ bool Fnc_ReadFolderFiles(const ConversionSettings& settings, FileTree& tree,
 
 std::vector<std::string> unlistedWorkbookExtensions(const std::string& excelExt,
                                                     const std::string& folder) {
-  // The formats the workbook engine reads.
-  static constexpr std::array<std::string_view, 3> kWorkbookExtensions{"xls", "xlsx", "xlsm"};
+  // The workbook files the engine reads (plain .txt is left out: most such
+  // files are no tables).
+  static constexpr std::array<std::string_view, 8> kWorkbookExtensions{
+      "xls", "xlsx", "xlsm", "xlt", "xltx", "xltm", "ods", "csv"};
   std::vector<std::string> found;
   std::vector<std::string> names;
   long count = 0;

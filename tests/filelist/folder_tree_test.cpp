@@ -66,11 +66,11 @@ TEST(UnlistedWorkbookExtensions, NamesTheWorkbookKindsTheSettingLeavesOut) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"xls", {"xlsm", "xlsx"}},
-      {"xls;xlsx", {"xlsm"}},
-      {"XLS,XLSX:xlsm", {}},
+      {"xls", {"csv", "xlsm", "xlsx"}},
+      {"xls;xlsx", {"csv", "xlsm"}},
+      {"XLS,XLSX:xlsm;csv", {}},
       {"", {}},  // every file is listed
-      {"txt", {"xls", "xlsm", "xlsx"}},
+      {"txt", {"csv", "xls", "xlsm", "xlsx"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(unlistedWorkbookExtensions(c.excelExt, folder.path()), c.expected) << c.excelExt;

@@ -75,6 +75,10 @@ void WindowBridge::enableMainWindow(bool enabled) {
   runOnWindowThread([&] { window_.enableMainWindow(enabled); });
 }
 
+bool WindowBridge::progressDue() {
+  return std::chrono::steady_clock::now() - lastProgress_ >= kProgressInterval;
+}
+
 void WindowBridge::showProgress(std::string_view text) {
   const auto now = std::chrono::steady_clock::now();
   if (now - lastProgress_ < kProgressInterval) return;

@@ -35,6 +35,7 @@ class WindowBridge : public UserInterface {
   void doEvents() override;
   void enableMainWindow(bool enabled) override;
   void showProgress(std::string_view text) override;
+  bool progressDue() override;
 
   // Called on the window's thread whenever the message window's answer
   // changes. A click is held until the worker has looked at it: the worker
