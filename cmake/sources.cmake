@@ -32,6 +32,7 @@ set(VELMORA_CORE_SOURCES
   src/fs/folder_walk.cpp
   src/fs/path_procedures.cpp
   src/fs/path_text.cpp
+  src/fs/run_inputs.cpp
   src/fs/text_stream.cpp
   src/html/font_descriptor.cpp
   src/html/html_color.cpp

@@ -2,14 +2,18 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <set>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
 #include "convert/sheet_converter.h"
+#include "convert/text_escape.h"
 #include "filelist/book_nodes.h"
 #include "fs/file_system_object.h"
 #include "fs/folder_create_clear.h"
+#include "fs/run_inputs.h"
 #include "html/html_words.h"
 #include "seams/message_box.h"
 #include "spreadsheet/model/formula_engine.h"
@@ -23,6 +27,12 @@ namespace {
 constexpr const char* kRunCaption = "ファイルの変換";
 // "/" joins the list because a name holding it would leave the destination.
 constexpr std::string_view kRefusedCharacters = "<>?[]:|*/";
+
+// Ends a run that would destroy what it reads, before anything is deleted.
+class RunRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 struct ConvertSheet {
   std::string SheetName;
@@ -61,7 +71,7 @@ void openProgress(UserInterface& ui, MessageKind kind) {
 // A workbook whose expansion leaves the placeholder is passed over later, so
 // the walk cannot repeat without end.
 void listSheets(const ConversionSettings& settings, FileTree& tree, Application& application,
-                UserInterface& ui, std::set<std::string>& unlisted) {
+                UserInterface& ui, std::set<std::string>& unlisted, long& unreadableBooks) {
   for (;;) {
     bool expanded = false;
     for (std::size_t i = 0; i < tree.count(); ++i) {
@@ -71,7 +81,7 @@ void listSheets(const ConversionSettings& settings, FileTree& tree, Application&
         continue;
       const std::string key = tree.node(i).key;
       status(ui, "[" + tree.node(i).text + "] のシートを確認しています...");
-      Fnc_ExpandBookNode(settings, tree, i, &application, ui);
+      Fnc_ExpandBookNode(settings, tree, i, &application, ui, &unreadableBooks);
       if (const auto again = tree.find(key); again && hasPlaceholder(tree, *again))
         unlisted.insert(key);
       expanded = true;
@@ -134,7 +144,47 @@ bool failedCheck(UserInterface& ui, const std::string& message) {
   return false;
 }
 
+// What the run reads: the source folder, every workbook of the shown list
+// and the settings file being run.
+std::vector<std::string> runInputs(const ConversionSettings& settings, const FileTree& tree,
+                                   const std::string& settingsFile) {
+  std::vector<std::string> inputs;
+  if (!settings.ReadFolder.empty()) inputs.push_back(settings.ReadFolder);
+  for (std::size_t i = 0; i < tree.count(); ++i)
+    if (!tree.node(i).tag.empty()) inputs.push_back(tagPath(tree.node(i)));
+  if (!settingsFile.empty()) inputs.push_back(settingsFile);
+  return inputs;
+}
+
+std::string keptInputMessage(const std::string& destination, const std::string& input) {
+  return "保存先のフォルダ " + destination + " を空にできません。\n変換で読み込む " + input +
+         " がその中にあります。\n何も削除せずに終了します。";
+}
+
+// A page replaces the file of its name and the numbered pages "name(n).ext"
+// beside it: none of them may be something the run reads.
+std::optional<std::string> inputReplacedByPage(const std::string& page,
+                                               const std::vector<std::string>& inputs) {
+  if (auto same = inputAtPath(page, inputs)) return same;
+  std::string base, extension;
+  Fnc_SplitExtension(page, base, extension);
+  if (base.empty()) base = page, extension.clear();
+  for (const std::string& input : inputs) {
+    if (!input.starts_with(base + "(") || !input.ends_with(")" + extension)) continue;
+    const std::string_view number = std::string_view(input).substr(
+        base.size() + 1, input.size() - base.size() - extension.size() - 2);
+    if (!number.empty() && number.find_first_not_of("0123456789") == std::string_view::npos)
+      return input;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+bool everySheetDone(const BatchRunSummary& summary) {
+  return summary.sheetsFailed == 0 && summary.sheetsRefused == 0 && summary.booksUnreadable == 0 &&
+         summary.sheetsConverted + summary.sheetsSkipped > 0;
+}
 
 bool Fnc_IsSkipOverWrite(UserInterface& ui, const std::string& path, std::int16_t& mode) {
   bool exists = false;
@@ -158,7 +208,8 @@ bool Fnc_IsSkipOverWrite(UserInterface& ui, const std::string& path, std::int16_
 
 bool Fnc_ChangeData(ConversionSettings& settings, FileTree& folderTree, FileTree& fileList,
                     int currentList, UserInterface& ui,
-                    const std::function<LocalDateTime()>& clock, BatchRunSummary* summary) {
+                    const std::function<LocalDateTime()>& clock, BatchRunSummary* summary,
+                    const std::string& settingsFile) {
   BatchRunSummary counts;
   FileTree& tree = currentList == kFolderTreeList ? folderTree : fileList;
 
@@ -181,8 +232,15 @@ bool Fnc_ChangeData(ConversionSettings& settings, FileTree& folderTree, FileTree
                                  "が見つかりません。\nファイルリストを更新し、ファイルの有無を確認"
                                  "してください。");
   }
+  const std::vector<std::string> inputs = runInputs(settings, tree, settingsFile);
+  const bool clearDestination = ui.commandLineMode() && settings.I_Cmd_Folder == 1;
+  if (clearDestination) {
+    if (const auto kept = inputInsideFolder(settings.DestFolder, inputs))
+      return failedCheck(ui, keptInputMessage(settings.DestFolder, *kept));
+  }
 
   bool reachedEnd = false;
+  std::string refusal;
   std::unique_ptr<Application> application;
   try {
     const bool overwriteCheck = settings.OverWriteCheck;
@@ -196,7 +254,7 @@ bool Fnc_ChangeData(ConversionSettings& settings, FileTree& folderTree, FileTree
 
     std::string destination = settings.DestFolder;
     if (ui.commandLineMode()) {
-      if (settings.I_Cmd_Folder == 1) {
+      if (clearDestination) {
         Fnc_ClearFolder(destination, true);
       } else if (settings.I_Cmd_Folder == 2) {
         std::string stamped;
@@ -212,7 +270,7 @@ bool Fnc_ChangeData(ConversionSettings& settings, FileTree& folderTree, FileTree
     if (!application) throw SpreadsheetError("no application");
 
     std::set<std::string> unlisted;
-    listSheets(settings, tree, *application, ui, unlisted);
+    listSheets(settings, tree, *application, ui, unlisted, counts.booksUnreadable);
     ui.closeMessage();
 
     std::vector<ConvertBook> books;
@@ -221,6 +279,16 @@ bool Fnc_ChangeData(ConversionSettings& settings, FileTree& folderTree, FileTree
       if (!Fnc_GetCheckedBookInfo(tree, i, path, extension)) continue;
       const bool listed = !unlisted.count(tree.node(i).key) && !hasPlaceholder(tree, i);
       addBook(settings, tree, i, currentList, destination, listed, path, ui, books, counts);
+    }
+
+    for (const ConvertBook& book : books) {
+      for (const ConvertSheet& sheet : book.Sheets) {
+        if (const auto kept = inputReplacedByPage(sheet.OutputPath, inputs)) {
+          ui.closeMessage();
+          throw RunRefused("ページ " + sheet.OutputPath + " は変換で読み込む " + *kept +
+                           " を置き換えてしまいます。\n何も削除せずに終了します。");
+        }
+      }
     }
 
     if (!books.empty()) {
@@ -233,11 +301,11 @@ bool Fnc_ChangeData(ConversionSettings& settings, FileTree& folderTree, FileTree
         ui.doEvents();
         if (ui.messageResult() == 0) break;
         std::unique_ptr<Workbook> workbook;
-        if (!Fnc_OpenWorkBook(*application, book.BookPath, workbook) || !workbook) {
+        if (const Outcome<> opened = Fnc_OpenWorkBook(*application, book.BookPath, workbook); !opened) {
           ++counts.booksUnreadable;
-          ui.msgBox("Excelワークブック [" +
-                        (currentList == kFolderTreeList ? fileName : book.BookPath) +
-                        "] を読み込むことができませんでした。\nワークブックが正常か確認してください。",
+          ui.msgBox(unreadableBookMessage(
+                        ui, currentList == kFolderTreeList ? fileName : book.BookPath,
+                        book.BookPath, opened.reason()),
                     msgbox::kCritical);
         } else {
           for (const ConvertSheet& sheet : book.Sheets) {
@@ -269,14 +337,18 @@ bool Fnc_ChangeData(ConversionSettings& settings, FileTree& folderTree, FileTree
       }
     }
     reachedEnd = true;
-  } catch (...) {
+  } catch (const RunRefused& refused) {
+    refusal = refused.what();
+  } catch (const SpreadsheetError&) {
+    // The workbook changed under the run (a listed sheet is gone): the run ends.
     reachedEnd = false;
   }
 
   application.reset();
   ui.closeMessage();
   ui.enableMainWindow(true);
-  ui.msgBox("変換が終了しました。", msgbox::kInformation);
+  ui.msgBox(refusal.empty() ? std::string("変換が終了しました。") : refusal,
+            refusal.empty() ? msgbox::kInformation : msgbox::kCritical);
   if (summary) *summary = counts;
   return reachedEnd;
 }

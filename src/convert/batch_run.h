@@ -33,13 +33,21 @@ struct BatchRunSummary {
   long booksUnreadable = 0;
 };
 
+// True when every sheet the run reached was written or deliberately skipped
+// and at least one was: what a script wants to hear.
+bool everySheetDone(const BatchRunSummary& summary);
+
 // True when the run reached its end (also after Cancel or with nothing to
 // convert); False when a check before the start failed or an error ended
 // the run. `clock` names the date-time folder of a command-line run.
+// `settingsFile` is the settings file being run, if any: like the source
+// folder and the listed workbooks it is never deleted, so a destination
+// that holds any of them is not cleared and no page replaces one of them
+// (the run is refused before anything is deleted).
 bool Fnc_ChangeData(ConversionSettings& settings, FileTree& folderTree, FileTree& fileList,
                     int currentList, UserInterface& ui,
                     const std::function<LocalDateTime()>& clock = currentLocalDateTime,
-                    BatchRunSummary* summary = nullptr);
+                    BatchRunSummary* summary = nullptr, const std::string& settingsFile = {});
 
 // True when the file at `path` must not be written. Asks in `mode` 0 and may
 // change the mode for the rest of the run.

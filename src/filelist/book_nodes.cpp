@@ -11,71 +11,79 @@ namespace velmora {
 
 bool Fnc_GetCheckedBookInfo(const FileTree& tree, std::size_t index, std::string& path,
                             std::string& extension) {
-  try {
-    const TreeNode& node = tree.node(index);
-    if (!node.checked || node.tag.empty()) return false;
-    const std::vector<std::string_view> fields = splitText(node.tag, '|');
-    path = std::string(fields[0]);
-    if (fields.size() > 1) extension = std::string(fields[1]);
-    return true;
-  } catch (...) {
-    return false;
-  }
+  if (index >= tree.count()) return false;
+  const TreeNode& node = tree.node(index);
+  if (!node.checked || node.tag.empty()) return false;
+  const std::vector<std::string_view> fields = splitText(node.tag, '|');
+  path = std::string(fields[0]);
+  if (fields.size() > 1) extension = std::string(fields[1]);
+  return true;
+}
+
+std::string unreadableBookMessage(const UserInterface& ui, const std::string& shownName,
+                                  const std::string& path, const std::string& reason) {
+  if (ui.commandLineMode()) return "ワークブックを読み込めません: " + path + ": " + reason;
+  return "Excelワークブック [" + shownName +
+         "] を読み込むことができませんでした。\nワークブックが正常か確認してください。\n\n(" +
+         reason + ")";
 }
 
 bool Fnc_ExpandBookNode(const ConversionSettings& settings, FileTree& tree, std::size_t index,
-                        Application* application, UserInterface& ui) {
-  try {
-    const TreeNode& book = tree.node(index);
-    if (book.tag.empty()) return true;
-    const std::vector<std::string_view> fields = splitText(book.tag, '|');
-    const std::string path(fields[0]);
-    const std::string extension = fields.size() > 1 ? std::string(fields[1]) : std::string();
-    if (toUpperAscii(settings.ExcelExt).find(toUpperAscii(extension)) == std::string::npos)
-      return true;
-    if (book.children.empty()) return false;
-    if (!hasPlaceholder(tree, index)) return true;
-
-    const std::string bookKey = book.key;
-    tree.remove(tree.node(index).children.front());
-    // Removing the placeholder may move the workbook's index.
-    const auto bookIndex = tree.find(bookKey);
-    if (!bookIndex) return false;
-
-    std::unique_ptr<Application> own;
-    if (application == nullptr) {
-      if (!Fnc_CreateExcel(own) || !own) return false;
-      application = own.get();
-    }
-    std::vector<std::string> names;
-    std::uint32_t count = 0;
-    if (Fnc_GetSheetNames(application, nullptr, path, names, count)) {
-      const bool mark = tree.node(*bookIndex).checked;
-      for (const std::string& entry : names) {
-        if (toUpperAscii(std::string_view(entry).substr(0, 3)) != "[S]") continue;
-        const std::string name = entry.substr(3);
-        const auto sheet = tree.add(*bookIndex, childKey(bookKey, name), name,
-                                    std::string(kSheetImage));
-        if (sheet) tree.setChecked(*sheet, mark);
-      }
-    } else {
-      ui.msgBox(kNoConvertibleSheetMessage, msgbox::kCritical);
-      tree.remove(*bookIndex);
-    }
+                        Application* application, UserInterface& ui, long* unreadableBooks) {
+  if (index >= tree.count()) return false;
+  const TreeNode& book = tree.node(index);
+  if (book.tag.empty()) return true;
+  const std::vector<std::string_view> fields = splitText(book.tag, '|');
+  const std::string path(fields[0]);
+  const std::string extension = fields.size() > 1 ? std::string(fields[1]) : std::string();
+  if (toUpperAscii(settings.ExcelExt).find(toUpperAscii(extension)) == std::string::npos)
     return true;
-  } catch (...) {
-    return false;
+  if (book.children.empty()) return false;
+  if (!hasPlaceholder(tree, index)) return true;
+
+  const std::string bookKey = book.key;
+  tree.remove(tree.node(index).children.front());
+  // Removing the placeholder may move the workbook's index.
+  const auto bookIndex = tree.find(bookKey);
+  if (!bookIndex) return false;
+
+  std::unique_ptr<Application> own;
+  if (application == nullptr) {
+    if (!Fnc_CreateExcel(own) || !own) return false;
+    application = own.get();
   }
+  std::vector<std::string> names;
+  std::uint32_t count = 0;
+  const Outcome<> listed = Fnc_GetSheetNames(application, nullptr, path, names, count);
+  if (listed) {
+    const bool mark = tree.node(*bookIndex).checked;
+    for (const std::string& entry : names) {
+      if (toUpperAscii(std::string_view(entry).substr(0, 3)) != "[S]") continue;
+      const std::string name = entry.substr(3);
+      const auto sheet = tree.add(*bookIndex, childKey(bookKey, name), name,
+                                  std::string(kSheetImage));
+      if (sheet) tree.setChecked(*sheet, mark);
+    }
+  } else if (listed.reason().empty()) {
+    ui.msgBox(kNoConvertibleSheetMessage, msgbox::kCritical);
+    tree.remove(*bookIndex);
+  } else {
+    ui.msgBox(unreadableBookMessage(ui, tree.node(*bookIndex).text, path, listed.reason()),
+              msgbox::kCritical);
+    if (unreadableBooks) ++*unreadableBooks;
+    tree.remove(*bookIndex);
+  }
+  return true;
 }
 
 bool expandNodeWithProgress(const ConversionSettings& settings, FileTree& tree,
-                            std::size_t index, UserInterface& ui) {
+                            std::size_t index, UserInterface& ui, long* unreadableBooks) {
   if (index >= tree.count()) return false;
   tree.setExpanded(index, true);
   ui.enableMainWindow(false);
   ui.showMessage(MessageKind::Progress, std::string("Excel ワークブックの確認"),
                  "[" + tree.node(index).text + "] のシートを確認しています...", false);
-  const bool done = Fnc_ExpandBookNode(settings, tree, index, nullptr, ui);
+  const bool done = Fnc_ExpandBookNode(settings, tree, index, nullptr, ui, unreadableBooks);
   ui.closeMessage();
   ui.enableMainWindow(true);
   return done;

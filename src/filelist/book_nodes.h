@@ -24,16 +24,24 @@ bool Fnc_GetCheckedBookInfo(const FileTree& tree, std::size_t index, std::string
 // Replaces a workbook node's placeholder by one node per worksheet that
 // holds something, each checked as the workbook is. Uses `application`, or
 // starts one for the listing when it is null. A workbook whose sheets
-// cannot be listed is reported and removed from the tree. True also when
-// there was nothing to do; False on an error and for a workbook node without
-// any child.
+// cannot be listed is reported (with the reader's reason when it cannot be
+// read at all, counted in `unreadableBooks`) and removed from the tree. True
+// also when there was nothing to do; False for a workbook node without any
+// child.
 bool Fnc_ExpandBookNode(const ConversionSettings& settings, FileTree& tree, std::size_t index,
-                        Application* application, UserInterface& ui);
+                        Application* application, UserInterface& ui,
+                        long* unreadableBooks = nullptr);
+
+// The message for a workbook that cannot be read: one line in a command-line
+// run, where it is printed, the usual box text with the reason otherwise.
+std::string unreadableBookMessage(const UserInterface& ui, const std::string& shownName,
+                                  const std::string& path, const std::string& reason);
 
 // What the view does when a node opens: the node is marked expanded and its
 // sheets are listed behind a progress window, with the main window disabled
 // meanwhile.
 bool expandNodeWithProgress(const ConversionSettings& settings, FileTree& tree,
-                            std::size_t index, UserInterface& ui);
+                            std::size_t index, UserInterface& ui,
+                            long* unreadableBooks = nullptr);
 
 }  // namespace velmora

@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 
 #include "filelist/book_nodes.h"
 #include "filelist/folder_tree.h"
+#include "fs/file_system_object.h"
+#include "seams/message_box.h"
 #include "settings/settings_file.h"
 #include "settings/stored_lists.h"
 #include "text/value_text.h"
@@ -29,9 +32,9 @@ std::optional<std::size_t> findBook(const FileTree& tree, const std::string& pat
 // Ticks the workbook at `bookKey` and its sheets named `sheet`, after
 // listing its sheets. The listing may drop the workbook, or move its index.
 void tickSheet(const ConversionSettings& settings, FileTree& tree, UserInterface& ui,
-               std::size_t book, const std::string& sheet) {
+               std::size_t book, const std::string& sheet, long* unreadableBooks) {
   const std::string bookKey = tree.node(book).key;
-  expandNodeWithProgress(settings, tree, book, ui);
+  expandNodeWithProgress(settings, tree, book, ui, unreadableBooks);
   const auto listed = tree.find(bookKey);
   if (!listed) return;
   for (std::size_t child : tree.node(*listed).children)
@@ -48,33 +51,70 @@ void anchorFolder(std::string& folder, const std::string& settingFile) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
 }
 
+// "C:\data" or "\\server\share": a folder of another system, which no
+// anchoring makes into one here.
+bool isWindowsPath(std::string_view folder) {
+  const bool drive = folder.size() >= 3 && std::isalpha(static_cast<unsigned char>(folder[0])) &&
+                     folder[1] == ':' && (folder[2] == '\\' || folder[2] == '/');
+  return drive || folder.starts_with("\\\\");
+}
+
+// Why the folder tree of a settings file stays empty, naming what is missing.
+std::string sourceFolderProblem(const std::string& settingFile, const Outcome<>& loaded,
+                                const std::string& stored, const std::string& anchored) {
+  if (stored.empty()) {
+    if (!loaded) return "変換設定ファイル " + settingFile + " を読み込めません (" + loaded.reason() + ")。";
+    return "変換設定ファイル " + settingFile + " に変換元のフォルダ (ReadFolder) がありません。";
+  }
+  if (isWindowsPath(stored))
+    return "変換元のフォルダ " + stored +
+           " は Windows のパスです。このコンピュータのフォルダを指定してください。";
+  bool exists = false;
+  if (!Fnc_FolderExists(anchored, exists) || !exists)
+    return "変換元のフォルダ " + anchored + " が見つかりません。";
+  return "変換元のフォルダ " + anchored + " の内容を読み取れません。";
+}
+
 }  // namespace
 
-bool Fnc_ReadSettingFile(ConversionSettings& settings, FileTree& folderTree, UserInterface& ui,
-                         const std::string& path) {
-  try {
-    if (!Fnc_LoadSettings(settings, path, nullptr)) return false;
-    anchorFolder(settings.ReadFolder, path);
-    anchorFolder(settings.DestFolder, path);
-    const bool listOnly = ui.commandLineMode() && !settings.B_Cmd_Run;
-    ui.enableMainWindow(false);
-    Fnc_ReadFolderFiles(settings, folderTree, settings.ReadFolder, listOnly);
-    ui.enableMainWindow(true);
-    if (listOnly) return true;
-
-    for (const std::string& entry : readStoredList(path, kStoredFolderSelection)) {
-      const FolderSelectionEntry stored = splitFolderSelectionEntry(entry);
-      const auto book = findBook(folderTree, stored.bookPath);
-      if (!book) continue;
-      if (stored.sheetName.empty())
-        folderTree.setChecked(*book, true);
-      else
-        tickSheet(settings, folderTree, ui, *book, stored.sheetName);
-    }
-    return true;
-  } catch (...) {
-    return false;
+Outcome<> Fnc_ReadSettingFile(ConversionSettings& settings, FileTree& folderTree,
+                              UserInterface& ui, const std::string& path,
+                              long* unreadableBooks) {
+  // The folders come from this file or nowhere: never the ones held before.
+  settings.ReadFolder.clear();
+  settings.DestFolder.clear();
+  // A file that loads badly goes on with whatever it gave.
+  const Outcome<> loaded = Fnc_LoadSettings(settings, path, nullptr);
+  const std::string stored = settings.ReadFolder;
+  anchorFolder(settings.ReadFolder, path);
+  anchorFolder(settings.DestFolder, path);
+  const bool listOnly = ui.commandLineMode() && !settings.B_Cmd_Run;
+  ui.enableMainWindow(false);
+  const bool filled = !isWindowsPath(stored) &&
+                      Fnc_ReadFolderFiles(settings, folderTree, settings.ReadFolder, listOnly);
+  if (!filled) folderTree.clear();
+  ui.enableMainWindow(true);
+  if (!filled) {
+    const std::string problem = sourceFolderProblem(path, loaded, stored, settings.ReadFolder);
+    ui.msgBox(problem, msgbox::kCritical);
+    return fail(problem);
   }
+  // The run goes on; a terminal user still learns why some options may be off.
+  if (!loaded && ui.commandLineMode())
+    ui.msgBox("変換設定ファイル " + path + " を最後まで読み込めませんでした (" + loaded.reason() + ")。",
+              msgbox::kExclamation);
+  if (listOnly) return {};
+
+  for (const std::string& entry : readStoredList(path, kStoredFolderSelection)) {
+    const FolderSelectionEntry selected = splitFolderSelectionEntry(entry);
+    const auto book = findBook(folderTree, selected.bookPath);
+    if (!book) continue;
+    if (selected.sheetName.empty())
+      folderTree.setChecked(*book, true);
+    else
+      tickSheet(settings, folderTree, ui, *book, selected.sheetName, unreadableBooks);
+  }
+  return {};
 }
 
 std::vector<std::string> folderSelectionEntries(const FileTree& folderTree) {

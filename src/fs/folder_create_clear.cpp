@@ -1,17 +1,54 @@
 #include "fs/folder_create_clear.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
-#include "fs/folder_walk.h"
 #include "fs/path_procedures.h"
 #include "fs/path_text.h"
 #include "text/value_text.h"
 
 namespace velmora {
+
+namespace {
+
+// Empties the open folder through descriptors only: every entry is looked at
+// without following links and every sub-folder is opened with O_NOFOLLOW, so
+// a link put in place of a folder during the walk is removed, never entered.
+void emptyFolderAt(int folderFd) {
+  std::vector<std::string> names;
+  const int copy = ::dup(folderFd);  // closedir closes the one it was given
+  DIR* listing = copy < 0 ? nullptr : ::fdopendir(copy);
+  if (!listing) {
+    if (copy >= 0) ::close(copy);
+    return;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(listing);
+  for (const std::string& name : names) {
+    struct stat info {};
+    if (::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(info.st_mode)) {
+      const int sub = ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub < 0) continue;
+      emptyFolderAt(sub);
+      ::close(sub);
+      ::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR);  // stays when something was kept
+    } else if (!(S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0)) {
+      // A regular file without the owner write bit is one the user protected.
+      ::unlinkat(folderFd, name.c_str(), 0);
+    }
+  }
+}
+
+}  // namespace
 
 bool Fnc_CreateFolders(std::string_view path, long& resultCode) {
   try {
@@ -56,18 +93,14 @@ bool Fnc_CreateFolders(std::string_view path, long& resultCode) {
 }
 
 bool Fnc_ClearFolder(std::string_view folder, bool keep) {
-  try {
-    std::vector<std::string> files, folders;
-    long fileCount = 0, folderCount = 0;
-    Fnc_GetFolderTree(folder, files, fileCount, folders, folderCount, true);
-    for (const std::string& file : files) Fnc_KillFile(file);
-    // Every folder is listed after its parent, so backwards empties them first.
-    for (auto it = folders.rbegin(); it != folders.rend(); ++it) Fnc_RemoveFolder(*it);
-    if (!keep) Fnc_RemoveFolder(fs_detail::trimFolderPath(folder));
-    return true;
-  } catch (...) {
-    return false;
-  }
+  const std::string top(fs_detail::trimFolderPath(folder));
+  if (top.empty()) return false;
+  const int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  emptyFolderAt(fd);
+  ::close(fd);
+  if (!keep) Fnc_RemoveFolder(top);
+  return true;
 }
 
 bool Fnc_KillFile(std::string_view path) {

@@ -20,7 +20,9 @@ bool Fnc_CreateFolders(std::string_view path, long& resultCode);
 
 // Deletes everything inside the folder, and the folder itself unless keep is
 // True. Read-only files stay, and so do the folders holding them; symbolic
-// links are removed, never followed. Single failures are skipped.
+// links are removed, never followed, even when one takes a folder's place
+// while the folder is being emptied. Single failures are skipped; False only
+// when the folder cannot be opened.
 bool Fnc_ClearFolder(std::string_view folder, bool keep);
 
 // Deletes a file or a symbolic link. A regular file without the owner write

@@ -29,6 +29,12 @@ bool fileIsWritable(const fs::path& file) {
   return ::access(file.c_str(), W_OK) == 0;
 }
 
+// The same for reading: a file its owner may not read is not read.
+bool fileIsReadable(const fs::path& file) {
+  struct stat info {};
+  return ::stat(file.c_str(), &info) == 0 && (info.st_mode & S_IRUSR) != 0;
+}
+
 bool folderIsWritable(const fs::path& folder) {
   const fs::path dir = folder.empty() ? fs::path(".") : folder;
   return ::access(dir.c_str(), W_OK | X_OK) == 0;
@@ -78,7 +84,7 @@ std::optional<IniDocument> IniDocument::open(const fs::path& file) {
     document.writable_ = folderIsWritable(file.parent_path());
     return document;
   }
-  if (error || status.type() != fs::file_type::regular) return std::nullopt;
+  if (error || status.type() != fs::file_type::regular || !fileIsReadable(file)) return std::nullopt;
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
   const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -22,7 +22,8 @@ inline constexpr std::size_t kIniValueBufferBytes = 32767;
 class IniDocument {
  public:
   // Reads `file`. A missing file gives an empty document; nullopt when the
-  // file exists but cannot be read. The document is writable when the file
+  // file exists but cannot be read (also when its owner may not read it,
+  // whoever runs the program). The document is writable when the file
   // (or, for a new one, its folder) may be changed: a read-only file is never
   // rewritten.
   static std::optional<IniDocument> open(const std::filesystem::path& file);

@@ -111,63 +111,61 @@ std::vector<const SettingKey*> saveOrder() {
 
 namespace {
 
-bool loadSettings(ConversionSettings& settings, const std::string& file,
-                  const MainWindowMetrics* window, bool repair) {
-  try {
-    if (repair && !createFileIfMissing(file)) return false;
-    auto document = IniDocument::open(file);  // a missing file reads as empty
-    if (!document) return false;
+Outcome<> loadSettings(ConversionSettings& settings, const std::string& file,
+                       const MainWindowMetrics* window, bool repair) {
+  if (repair && !createFileIfMissing(file)) return fail("the file cannot be created");
+  auto document = IniDocument::open(file);  // a missing file reads as empty
+  if (!document) return fail("the file cannot be read");
 
-    bool complete = true;
-    if (window) {
-      for (const ProgramKey& key : programKeys(settings, *window)) {
-        complete = loadKey(*document, key.key, key.check, key.defaultText, key.field);
-        if (!complete) break;
+  std::string badKey;
+  if (window) {
+    for (const ProgramKey& key : programKeys(settings, *window)) {
+      if (!loadKey(*document, key.key, key.check, key.defaultText, key.field)) {
+        badKey = key.key;
+        break;
       }
     }
-    if (complete) {
-      for (const SettingKey& key : settingKeys()) {
-        complete = loadKey(*document, key.key, key.check, key.defaultText, key.field(settings));
-        if (!complete) break;
-      }
-    }
-    // The repaired keys are written back even when the load stopped part-way.
-    if (repair && document->changed()) document->save();
-    return complete;
-  } catch (...) {
-    return false;
   }
+  if (badKey.empty()) {
+    for (const SettingKey& key : settingKeys()) {
+      if (!loadKey(*document, key.key, key.check, key.defaultText, key.field(settings))) {
+        badKey = key.key;
+        break;
+      }
+    }
+  }
+  // The repaired keys are written back even when the load stopped part-way.
+  if (repair && document->changed()) document->save();
+  if (!badKey.empty())
+    return fail("the value of " + badKey + " cannot be converted; the keys after it were not read");
+  return {};
 }
 
 }  // namespace
 
-bool Fnc_LoadSettings(ConversionSettings& settings, const std::string& file,
-                      const MainWindowMetrics* window) {
+Outcome<> Fnc_LoadSettings(ConversionSettings& settings, const std::string& file,
+                           const MainWindowMetrics* window) {
   return loadSettings(settings, file, window, true);
 }
 
-bool loadSettingsWithoutRepair(ConversionSettings& settings, const std::string& file,
-                               const MainWindowMetrics* window) {
+Outcome<> loadSettingsWithoutRepair(ConversionSettings& settings, const std::string& file,
+                                    const MainWindowMetrics* window) {
   return loadSettings(settings, file, window, false);
 }
 
 bool Fnc_SaveSettings(const ConversionSettings& settings, const std::string& file,
                       bool includeProgramKeys) {
-  try {
-    if (!createFileIfMissing(file)) return false;
-    auto document = IniDocument::open(file);
-    if (!document) return false;
-    ConversionSettings record = settings;  // the key table hands out pointers into a record
-    if (includeProgramKeys) {
-      for (const ProgramKey& key : programKeys(record, MainWindowMetrics{}))
-        document->write(kProgramSection, key.key, fieldText(key.field));
-    }
-    for (const SettingKey* key : saveOrder())
-      document->write(kProgramSection, key->key, fieldText(key->field(record)));
-    return document->save();
-  } catch (...) {
-    return false;
+  if (!createFileIfMissing(file)) return false;
+  auto document = IniDocument::open(file);
+  if (!document) return false;
+  ConversionSettings record = settings;  // the key table hands out pointers into a record
+  if (includeProgramKeys) {
+    for (const ProgramKey& key : programKeys(record, MainWindowMetrics{}))
+      document->write(kProgramSection, key.key, fieldText(key.field));
   }
+  for (const SettingKey* key : saveOrder())
+    document->write(kProgramSection, key->key, fieldText(key->field(record)));
+  return document->save();
 }
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "seams/outcome.h"
 #include "settings/conversion_settings.h"
 
 namespace velmora {
@@ -24,18 +25,19 @@ struct MainWindowMetrics {
 // Fills `settings` from `file`, creating the file when it is missing. Keys
 // that are missing or fail their check are written back with their defaults
 // (unless the file is read-only; the field then keeps its value). With
-// `window` the program-only keys are read too. False when the file cannot be
-// created or read, or when a stored text cannot be converted to its field's
-// type: the keys after it are then not read.
-bool Fnc_LoadSettings(ConversionSettings& settings, const std::string& file,
-                      const MainWindowMetrics* window);
+// `window` the program-only keys are read too. Fails, saying why, when the
+// file cannot be created or read, or when a stored text cannot be converted
+// to its field's type: the keys after it are then not read, and the fields
+// read so far keep their new values.
+Outcome<> Fnc_LoadSettings(ConversionSettings& settings, const std::string& file,
+                           const MainWindowMetrics* window);
 
 // The same load without touching the file: missing or failing keys take
 // their defaults in memory only, and a missing file gives all defaults. A
 // command-line run reads the program's own settings file this way, since it
 // must never change it.
-bool loadSettingsWithoutRepair(ConversionSettings& settings, const std::string& file,
-                               const MainWindowMetrics* window);
+Outcome<> loadSettingsWithoutRepair(ConversionSettings& settings, const std::string& file,
+                                    const MainWindowMetrics* window);
 
 // Writes every field to `file` (the program-only keys only when asked).
 // False when the file cannot be created or written.

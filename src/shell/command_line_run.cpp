@@ -27,13 +27,24 @@ CommandLineRunResult runSettingsFileJob(const fs::path& settingsFile, Conversion
                                         const std::function<void(int)>& showList,
                                         const std::function<LocalDateTime()>& clock) {
   CommandLineRunResult result;
-  Fnc_ReadSettingFile(settings, folderTree, ui, settingsFile.string());
+  long unreadableWhileLoading = 0;
+  const Outcome<> loaded =
+      Fnc_ReadSettingFile(settings, folderTree, ui, settingsFile.string(), &unreadableWhileLoading);
   Fnc_ReadSelectFileList(settings, fileList, settingsFile.string());
   result.shownList = settings.I_Cmd_FolderOrFile == 1 ? kSpecifiedFileList : kFolderTreeList;
   if (showList) showList(result.shownList);
-  result.reachedEnd = Fnc_ChangeData(settings, folderTree, fileList, result.shownList, ui, clock,
-                                     &result.summary);
+  // A job whose data is not there converts nothing: no other folder stands in.
+  if (loaded)
+    result.reachedEnd = Fnc_ChangeData(settings, folderTree, fileList, result.shownList, ui, clock,
+                                       &result.summary, settingsFile.string());
+  result.summary.booksUnreadable += unreadableWhileLoading;
   return result;
+}
+
+int commandLineExitStatus(const CommandLineRunResult& result, bool cancelled) {
+  if (cancelled) return kExitCancelled;
+  if (!result.reachedEnd) return kExitFailed;
+  return everySheetDone(result.summary) ? kExitDone : kExitIncomplete;
 }
 
 }  // namespace velmora

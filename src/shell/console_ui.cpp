@@ -123,7 +123,8 @@ void ConsoleUi::setText(std::string_view text, bool everyCell) {
       text.substr(text.size() - kBookStatusEnd.size()) == kBookStatusEnd)
     book_ = text.substr(1, text.size() - kBookStatusEnd.size() - 1);
   text_.assign(text);  // called per cell: reuse the buffer
-  draw(!everyCell);
+  // A question is shown where it is asked, never as a progress line.
+  if (kind_ != MessageKind::OverwriteQuestion) draw(!everyCell);
 }
 
 void ConsoleUi::closeMessage() {
@@ -186,18 +187,27 @@ void ConsoleUi::draw(bool force) {
 
 int ConsoleUi::askOverwrite() {
   clearLiveLine();
-  std::fprintf(streams_.err, "%s: %s\n", caption_.c_str(), indentedLines(text_).c_str());
-  if (!streams_.inIsTerminal) {
-    printLine("  (端末がないため応答できません。ボタンを押さずに閉じた扱いとなり、上書きします。)");
+  std::FILE* in = streams_.in;
+  std::FILE* out = streams_.err;
+  if (!(streams_.inIsTerminal && streams_.errIsTerminal)) {
+    in = streams_.ttyIn;
+    out = streams_.ttyOut;
+  }
+  if (in == nullptr || out == nullptr) {
+    if (!unansweredSaid_)
+      printLine("velmora: 上書きの確認に答えられる端末がないため、既存のファイルは確認せずに上書きします。");
+    unansweredSaid_ = true;
     return -1;
   }
+  std::fprintf(out, "%s: %s\n", caption_.c_str(), indentedLines(text_).c_str());
   for (;;) {
-    std::fputs("  y=はい  a=すべてはい  n=いいえ  b=すべていいえ > ", streams_.err);
-    std::fflush(streams_.err);
+    std::fputs("  y=はい  a=すべてはい  n=いいえ  b=すべていいえ > ", out);
+    std::fflush(out);
     char buffer[256];
-    if (!std::fgets(buffer, sizeof buffer, streams_.in)) {
-      std::clearerr(streams_.in);
-      std::fputs("\n", streams_.err);
+    if (!std::fgets(buffer, sizeof buffer, in)) {
+      std::clearerr(in);
+      std::fputs("\n", out);
+      std::fflush(out);
       // Interrupted at the question: keep the existing file; the run stops at
       // its next check. End of input: closed without a button.
       return interrupted_ && interrupted_() ? 2 : -1;

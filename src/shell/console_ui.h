@@ -1,8 +1,10 @@
 #pragma once
 // The progress and question window of a terminal run. Progress goes to
 // stderr: one live line with a bar on a terminal, plain lines (throttled)
-// otherwise. The overwrite question is asked on the terminal when there is
-// one; without one it is answered like a window closed without a button.
+// otherwise. The overwrite question is asked only where a person sees it: on
+// stdin and stderr when both are terminals, else on the controlling
+// terminal; without either it is answered like a window closed without a
+// button, and stderr is told so once.
 // Interrupting (Ctrl+C) works as the "キャンセル" button. Message boxes stay
 // silent as in any command-line run, but their text is printed so that the
 // user sees why nothing was written.
@@ -22,6 +24,10 @@ struct ConsoleStreams {
   std::FILE* in = stdin;
   bool inIsTerminal = false;
   int columns = 80;  // width of the live line
+  // The controlling terminal, for the question when stdin and stderr are not
+  // both terminals; null when the process has none.
+  std::FILE* ttyIn = nullptr;
+  std::FILE* ttyOut = nullptr;
 };
 
 class ConsoleUi : public UserInterface {
@@ -66,6 +72,7 @@ class ConsoleUi : public UserInterface {
   bool open_ = false;
   int result_ = -1;
   bool liveLineShown_ = false;
+  bool unansweredSaid_ = false;
   std::string lastPrinted_;
   Clock::time_point lastDraw_{};
 };

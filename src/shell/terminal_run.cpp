@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,7 @@ int runInTerminal(const CommandLine& commandLine, const ProgramFiles& files) {
     else
       std::fprintf(stderr, "velmora: 変換設定ファイルが見つかりません: %s\n",
                    commandLine.text.c_str());
-    return 2;
+    return kExitUsage;
   }
 
   catchFirstInterrupt();
@@ -96,6 +97,17 @@ int runInTerminal(const CommandLine& commandLine, const ProgramFiles& files) {
   streams.errIsTerminal = ::isatty(STDERR_FILENO) == 1;
   streams.inIsTerminal = ::isatty(STDIN_FILENO) == 1;
   streams.columns = terminalColumns();
+  // A person may still sit at the controlling terminal when stdin or stderr
+  // is redirected; without one the question is answered as a closed window.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> ttyIn(nullptr, std::fclose), ttyOut(nullptr, std::fclose);
+  if (!(streams.inIsTerminal && streams.errIsTerminal)) {
+    ttyIn.reset(std::fopen("/dev/tty", "re"));
+    ttyOut.reset(std::fopen("/dev/tty", "we"));
+    if (ttyIn && ttyOut) {
+      streams.ttyIn = ttyIn.get();
+      streams.ttyOut = ttyOut.get();
+    }
+  }
   ConsoleUi ui(streams, [] { return interruptRequested != 0; });
 
   // The program's own settings are the starting point; a command-line run
@@ -115,8 +127,7 @@ int runInTerminal(const CommandLine& commandLine, const ProgramFiles& files) {
   const bool cancelled = interruptRequested != 0;
   if (!cancelled) hintAtUnlistedWorkbooks(ui, result, settings, folderTree);
   ui.printLine(summaryLine(result, cancelled, seconds));
-  if (cancelled) return 130;
-  return result.reachedEnd ? 0 : 1;
+  return commandLineExitStatus(result, cancelled);
 }
 
 }  // namespace velmora

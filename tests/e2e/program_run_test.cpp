@@ -147,26 +147,75 @@ TEST_F(ProgramRun, ExtensionListsFromTheDialogAndAHintWhenNothingMatches) {
   // Only .xls asked for: nothing to convert, and the terminal says why.
   job("old.tvx", common + line("ExcelExt=xls"));
   const auto old = run({"old.tvx"});
-  EXPECT_EQ(old.status, 0) << old.err;
+  EXPECT_EQ(old.status, 3) << old.err;  // nothing found to convert
   EXPECT_NE(old.err.find("フォルダにある xlsx のファイルは、拡張子の設定 (ExcelExt"),
             std::string::npos)
       << old.err;
 }
 
-TEST_F(ProgramRun, WithoutATerminalTheOverwriteQuestionWritesTheFile) {
+TEST_F(ProgramRun, WithoutATerminalTheOverwriteQuestionWritesTheFileAndSaysSoOnce) {
   writeBook(folder.at("src/a.xlsx"), {"A", "B"});
   folder.file("dest/a_A.htm", "old");
+  folder.file("dest/a_B.htm", "old");
   job("job.tvx", line("ReadFolder=src") + line("DestFolder=dest") + line("ExcelExt=xlsx") +
                      line("B_Cmd_Run=False") + line("CreateBookFolder=False") +
                      line("OverWriteCheck=True"));
   const auto result = run({"job.tvx"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_NE(readBytes(folder.at("dest/a_A.htm")), "old");
-  EXPECT_NE(result.err.find("変換ファイルの上書確認: \"" + folder.at("dest/a_A.htm") +
-                            "\" は既に存在します。"),
-            std::string::npos)
-      << result.err;
+  EXPECT_NE(readBytes(folder.at("dest/a_B.htm")), "old");
+  const std::string note = "上書きの確認に答えられる端末がないため";
+  const std::size_t first = result.err.find(note);
+  ASSERT_NE(first, std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find(note, first + 1), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("変換ファイルの上書確認"), std::string::npos) << "no question nobody sees";
   EXPECT_NE(result.err.find("終了: 2 ページを書き込みました"), std::string::npos);
+}
+
+// A script learns from the exit status whether everything was converted:
+// 0 only then, 3 when the run ended with sheets or workbooks left behind or
+// nothing found, 1 when it could not start. Unreadable workbooks get a line
+// each with the reader's reason, also when found while listing sheets.
+TEST_F(ProgramRun, ExitStatusSaysWhetherEverySheetWasConverted) {
+  const std::string bad = "not a workbook this program can read";
+  struct Case {
+    const char* name;
+    std::vector<std::string> goodBooks;
+    bool unreadableBook;
+    std::string selection;  // stored folder selection entries, "" converts the folder
+    int status;
+    std::string summary;
+  };
+  const Case cases[] = {
+      {"all converted", {"a"}, false, "", 0, "読めないワークブック 0"},
+      {"unreadable when opened", {"a"}, true, "", 3, "読めないワークブック 1"},
+      {"unreadable when listing", {"a"}, true, "bad.xlsx#S", 3, "読めないワークブック 1"},
+      {"nothing found", {}, false, "", 3, "終了: 0 ページを書き込みました"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder.at("src"));
+    folder.folder("src");
+    for (const std::string& name : c.goodBooks) writeBook(folder.at("src/" + name + ".xlsx"), {"S"});
+    if (c.unreadableBook) folder.file("src/bad.xlsx", "junk");
+    std::string keys = line("ReadFolder=src") + line("DestFolder=dest") + line("ExcelExt=xlsx") +
+                       line("CreateBookFolder=False");
+    if (c.selection.empty())
+      keys += line("B_Cmd_Run=False");
+    else
+      keys += line("[List]") + line("List_0000=" + folder.at("src/" + c.selection)) +
+              line("List_0001=" + folder.at("src/a.xlsx"));
+    job("job.tvx", keys);
+    const auto result = run({"job.tvx"});
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_NE(result.err.find(c.summary), std::string::npos) << result.err;
+    const std::string reasonLine = "ワークブックを読み込めません: " + folder.at("src/bad.xlsx") + ": " + bad + "\n";
+    const std::size_t at = result.err.find(reasonLine);
+    EXPECT_EQ(at != std::string::npos, c.unreadableBook) << result.err;
+    if (at != std::string::npos) {
+      EXPECT_EQ(result.err.find(reasonLine, at + 1), std::string::npos) << "one line each";
+    }
+  }
 }
 
 }  // namespace

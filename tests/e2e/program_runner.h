@@ -1,7 +1,7 @@
 #pragma once
 // Starts a program the way a user does from a shell without a display and
 // collects what it wrote to stdout and stderr, with stdin from a file (never
-// a terminal).
+// a terminal) and no controlling terminal.
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -31,6 +31,9 @@ inline ProgramResult runProgram(const std::string& program, const std::vector<st
     const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0 || ::chdir(folder.c_str()) != 0) ::_exit(126);
+    // No controlling terminal either: the program must not ask the person
+    // running the tests.
+    ::setsid();
     // No display: the program takes its terminal face, as on a server.
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ::unsetenv(name);
     ::dup2(in, 0);

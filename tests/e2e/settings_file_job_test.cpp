@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "filelist/book_fixture.h"
+#include "filelist/folder_tree.h"
 #include "settings/stored_lists.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_ui.h"
@@ -122,6 +123,124 @@ TEST_F(SettingsFileJob, CancelDuringTheThirdSheetStopsItAndOpensNoFurtherWorkboo
   for (const std::string& text : cancelling.texts)
     EXPECT_NE(text, "[b.xlsx] ワークブックを確認しています...");
   EXPECT_EQ(cancelling.boxes, Names{kEndMessage});
+}
+
+// Every file under the scratch folder, to show that nothing was deleted.
+Names allFiles(const ScratchFolder& folder) {
+  Names names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder.path()))
+    if (!entry.is_directory()) names.push_back(entry.path().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool anyBoxNames(const velmora::testing::ScriptedUi& ui, const std::string& text) {
+  for (const std::string& box : ui.boxes)
+    if (box.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// Clearing the destination (I_Cmd_Folder 1) is refused before anything is
+// deleted when the destination holds what the run reads; so is a run whose
+// page would replace such a file.
+TEST_F(SettingsFileJob, NothingTheRunReadsIsDeleted) {
+  folder.folder("out/src");
+  writeBook(folder.at("out/src/a.xlsx"), {"A"});
+  writeBook(folder.at("out/listed.xlsx"), {"L"});
+  writeBook(folder.at("src/a_A.xlsx"), {"Q"});
+  fs::create_directory_symlink(folder.at("out"), folder.at("link"));
+  struct Case {
+    const char* name;
+    std::string readFolder, destFolder, jobFile, extraKeys;
+    std::string named;  // the path the message names
+  };
+  const std::string clear = "I_Cmd_Folder=1\r\n";
+  const Case cases[] = {
+      {"source is the destination", "src", "src", "job.tvx", clear, folder.at("src")},
+      {"source inside the destination", "out/src", "out", "job.tvx", clear, folder.at("out/src")},
+      {"destination reached through a link", "out/src", "link", "job.tvx", clear,
+       folder.at("out/src")},
+      {"job inside the destination", "src", "out", "out/job.tvx", clear, folder.at("out/job.tvx")},
+      {"listed workbook inside the destination", "src", "out", "job.tvx",
+       clear + "I_Cmd_FolderOrFile=1\r\n", folder.at("out/listed.xlsx")},
+      {"a page would replace a workbook", "src", "src", "job.tvx", "HtmExt=xlsx\r\n",
+       folder.at("src/a_A.xlsx")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string jobFile =
+        folder.file(c.jobFile, "[Program]\r\nReadFolder=" + folder.at(c.readFolder) +
+                                   "\r\nDestFolder=" + folder.at(c.destFolder) +
+                                   "\r\nExcelExt=xlsx\r\nCreateBookFolder=False\r\n"
+                                   "B_Cmd_Run=False\r\n" + c.extraKeys);
+    ASSERT_TRUE(writeStoredList(jobFile, kStoredFileList, {folder.at("out/listed.xlsx")}));
+    const Names before = allFiles(folder);
+    ui.boxes.clear();
+    folderTree.clear();
+    fileList.clear();
+    const auto result = run(jobFile);
+    EXPECT_FALSE(result.reachedEnd);
+    EXPECT_EQ(allFiles(folder), before) << "nothing deleted, nothing written";
+    EXPECT_TRUE(anyBoxNames(ui, c.named)) << (ui.boxes.empty() ? "" : ui.boxes.front());
+    fs::remove(jobFile);
+  }
+}
+
+TEST_F(SettingsFileJob, ClearingADestinationWithoutInputsEmptiesIt) {
+  folder.file("dest/old.htm");
+  folder.file("dest/sub/older.htm");
+  EXPECT_TRUE(run(job("B_Cmd_Run=False\r\nI_Cmd_Folder=1\r\n")).reachedEnd);
+  EXPECT_EQ(written(), (Names{"a_A.htm", "a_B.htm", "b_X.htm", "b_Y.htm", "c_Z.htm"}));
+}
+
+// A settings file that names data that is not there converts nothing, and
+// the folders held before it was loaded (the program's own) never stand in.
+// One that only has a bad value goes on with what it gave.
+TEST_F(SettingsFileJob, BadLoadsNeverFallBackToOtherFolders) {
+  folder.folder("own/src");
+  folder.folder("own/dest");
+  writeBook(folder.at("own/src/mine.xlsx"), {"M"});
+  struct Case {
+    const char* name;
+    std::string readFolder;
+    std::string extraKeys;
+    bool unreadable;
+    bool runs;
+    std::string named;  // what the message names
+  };
+  const Case cases[] = {
+      {"a value that does not convert", folder.at("src"), "I_Cmd_Folder=99999\r\n", false, true, ""},
+      {"an unreadable file (mode 000)", folder.at("src"), "", true, false, folder.at("job.tvx")},
+      {"a missing source folder", "srcc", "", false, false, folder.at("srcc")},
+      {"a Windows path", "C:\\data\\src", "", false, false, "C:\\data\\src"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string jobFile =
+        folder.file("job.tvx", "[Program]\r\nReadFolder=" + c.readFolder + "\r\nDestFolder=" +
+                                   folder.at("dest") + "\r\nExcelExt=xlsx\r\nCreateBookFolder=False\r\n" +
+                                   c.extraKeys);
+    ASSERT_TRUE(writeStoredList(jobFile, kStoredFolderSelection, {folder.at("src/b.xlsx") + "#Y"}));
+    if (c.unreadable) fs::permissions(jobFile, fs::perms::none);
+    // Where the program's own settings left the run.
+    ConversionSettings settings;
+    settings.ReadFolder = folder.at("own/src");
+    settings.DestFolder = folder.at("own/dest");
+    settings.ExcelExt = "xlsx";
+    ASSERT_TRUE(Fnc_ReadFolderFiles(settings, folderTree, settings.ReadFolder, true));
+    ui.boxes.clear();
+    const auto result = runSettingsFileJob(jobFile, settings, folderTree, fileList, ui);
+    EXPECT_EQ(result.reachedEnd, c.runs);
+    EXPECT_EQ(written(), c.runs ? Names{"b_Y.htm"} : Names{});
+    EXPECT_TRUE(fs::is_empty(folder.at("own/dest")));
+    if (!c.runs) {
+      EXPECT_EQ(folderTree.count(), 0u) << "the tree is emptied, not left as it was";
+      EXPECT_TRUE(anyBoxNames(ui, c.named)) << (ui.boxes.empty() ? "" : ui.boxes.front());
+    }
+    fs::permissions(jobFile, fs::perms::owner_read | fs::perms::owner_write);
+    fs::remove(jobFile);
+    for (const auto& entry : fs::directory_iterator(folder.at("dest"))) fs::remove(entry.path());
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "book_fixture.h"
 #include "filelist/book_nodes.h"
 #include "filelist/folder_tree.h"
@@ -125,18 +127,47 @@ TEST_F(ExpandBook, UsesTheGivenApplication) {
   EXPECT_TRUE(tree.node(3).checked);
 }
 
+// A workbook whose sheets cannot be listed leaves the tree: one that holds
+// nothing with the usual box, one that cannot be read with the reader's
+// reason, counted, and in one line when a command-line run prints it.
 TEST_F(ExpandBook, RemovesAWorkbookWithoutConvertibleSheets) {
-  folder.file("broken.xlsx", "not a workbook");
-  writeBook(folder.at("good.xlsx"), {"S"});
-  scan();
-  ASSERT_TRUE(Fnc_ExpandBookNode(settings, tree, 1, nullptr, ui));
-  EXPECT_EQ(ui.boxes, (std::vector<std::string>{
-                          "指定のワークブックには変換可能なシートが存在しません。\n\n"
-                          "リストから除外します。"}));
-  EXPECT_FALSE(tree.find("\\\\Root\\broken.xlsx"));
-  EXPECT_FALSE(tree.find("\\\\Root\\broken.xlsx\\[Dummy]"));
-  ASSERT_EQ(tree.count(), 3u);
-  EXPECT_EQ(tree.node(1).text, "good.xlsx");
+  struct Case {
+    const char* name;
+    bool readable;
+    bool commandLine;
+    std::string box;
+  };
+  const Case cases[] = {
+      {"empty", true, false,
+       "指定のワークブックには変換可能なシートが存在しません。\n\nリストから除外します。"},
+      {"broken", false, false,
+       "Excelワークブック [broken.xlsx] を読み込むことができませんでした。\nワークブックが正常か確認"
+       "してください。\n\n(not a workbook this program can read)"},
+      {"broken", false, true,
+       "ワークブックを読み込めません: " + folder.at("broken.xlsx") +
+           ": not a workbook this program can read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.commandLine ? " (command line)" : ""));
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+      std::filesystem::remove(entry.path());
+    if (c.readable)
+      writeBook(folder.at("broken.xlsx"), {"-Blank"});
+    else
+      folder.file("broken.xlsx", "not a workbook");
+    writeBook(folder.at("good.xlsx"), {"S"});
+    scan();
+    ui.boxes.clear();
+    ui.commandLine = c.commandLine;
+    long unreadable = 0;
+    ASSERT_TRUE(Fnc_ExpandBookNode(settings, tree, 1, nullptr, ui, &unreadable));
+    EXPECT_EQ(ui.boxes, (std::vector<std::string>{c.box}));
+    EXPECT_EQ(unreadable, c.readable ? 0 : 1);
+    EXPECT_FALSE(tree.find("\\\\Root\\broken.xlsx"));
+    EXPECT_FALSE(tree.find("\\\\Root\\broken.xlsx\\[Dummy]"));
+    ASSERT_EQ(tree.count(), 3u);
+    EXPECT_EQ(tree.node(1).text, "good.xlsx");
+  }
 }
 
 TEST_F(ExpandBook, LeavesNodesAloneThatItDoesNotList) {

@@ -28,6 +28,8 @@ class Terminal {
   ConsoleStreams streams(bool errTty, bool inTty) const {
     return {err_, errTty, in_, inTty, 60};
   }
+  std::FILE* in() const { return in_; }
+  std::FILE* errStream() const { return err_; }
   std::string err() {
     std::fflush(err_);
     return std::string(errBuffer_, errSize_);
@@ -58,17 +60,44 @@ TEST(ConsoleUi, OverwriteQuestionTakesTheFourAnswersAndAsksAgainOnAnythingElse) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     Terminal terminal(c.typed);
-    ConsoleUi ui(terminal.streams(false, true), [] { return false; });
+    ConsoleUi ui(terminal.streams(true, true), [] { return false; });
     EXPECT_EQ(ask(ui), c.answer);
     EXPECT_NE(terminal.err().find("\"/d/a.htm\" は既に存在します。"), std::string::npos);
   }
 }
 
-TEST(ConsoleUi, WithoutATerminalTheQuestionIsClosedWithoutAButton) {
-  Terminal terminal("b\n");
-  ConsoleUi ui(terminal.streams(false, false), [] { return false; });
-  EXPECT_EQ(ask(ui), -1);
-  EXPECT_NE(terminal.err().find("上書きします"), std::string::npos);
+// Nobody sees a question on a redirected stderr: it goes to the controlling
+// terminal when there is one, else it is closed without a button, said once.
+TEST(ConsoleUi, TheQuestionIsAskedOnlyWhereAPersonSeesIt) {
+  struct Case {
+    bool errTty, inTty, controllingTerminal;
+    int answer;
+  };
+  const Case cases[] = {{false, false, false, -1}, {false, true, false, -1}, {true, false, false, -1},
+                        {false, true, true, 2},    {true, false, true, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "stderr tty " << c.errTty << ", stdin tty " << c.inTty
+                                      << ", controlling terminal " << c.controllingTerminal);
+    Terminal terminal("b\n");
+    Terminal tty("n\nn\n");
+    ConsoleStreams streams = terminal.streams(c.errTty, c.inTty);
+    if (c.controllingTerminal) {
+      streams.ttyIn = tty.in();
+      streams.ttyOut = tty.errStream();
+    }
+    ConsoleUi ui(streams, [] { return false; });
+    EXPECT_EQ(ask(ui), c.answer);
+    EXPECT_EQ(ask(ui), c.answer) << "asked again, or answered alike again";
+    const std::string err = terminal.err();
+    EXPECT_EQ(err.find("\"/d/a.htm\" は既に存在します。"), std::string::npos) << err;
+    if (c.controllingTerminal) {
+      EXPECT_NE(tty.err().find("\"/d/a.htm\" は既に存在します。"), std::string::npos);
+    } else {
+      const std::string note = "確認せずに上書きします";
+      ASSERT_NE(err.find(note), std::string::npos) << err;
+      EXPECT_EQ(err.find(note, err.find(note) + 1), std::string::npos) << "said once: " << err;
+    }
+  }
 }
 
 TEST(ConsoleUi, InterruptCancelsOnlyAWindowWithACancelButton) {

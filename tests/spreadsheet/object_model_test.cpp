@@ -61,16 +61,25 @@ TEST_F(ObjectModel, SheetListing) {
     workbook_add_worksheet(book, "A");
     workbook_add_worksheet(book, "B");
   });
-  EXPECT_FALSE(Fnc_GetSheetNames(nullptr, workbook.get(), "", names, count));
+  const auto nothingListed = Fnc_GetSheetNames(nullptr, workbook.get(), "", names, count);
+  EXPECT_FALSE(nothingListed);
+  EXPECT_EQ(nothingListed.reason(), "") << "a readable workbook with nothing to list";
   EXPECT_TRUE(names.empty());
   EXPECT_EQ(count, 0u);
 
+  // The reader's reason reaches the caller of both procedures.
   const std::string notABook = folder.file("notes.xls", "just text");
-  EXPECT_FALSE(Fnc_GetSheetNames(&application, nullptr, notABook, names, count));
+  const auto unlisted = Fnc_GetSheetNames(&application, nullptr, notABook, names, count);
+  EXPECT_FALSE(unlisted);
+  EXPECT_EQ(unlisted.reason(), "not a workbook this program can read");
   std::unique_ptr<Workbook> none;
-  EXPECT_FALSE(Fnc_OpenWorkBook(application, notABook, none));
+  const auto notOpened = Fnc_OpenWorkBook(application, notABook, none);
+  EXPECT_FALSE(notOpened);
+  EXPECT_EQ(notOpened.reason(), "not a workbook this program can read");
   EXPECT_FALSE(none);
-  EXPECT_FALSE(Fnc_OpenWorkBook(application, folder.at("missing.xlsx"), none));
+  const auto missing = Fnc_OpenWorkBook(application, folder.at("missing.xlsx"), none);
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(missing.reason(), "the workbook file cannot be opened");
 }
 
 TEST_F(ObjectModel, RangesAndAddresses) {

@@ -452,7 +452,7 @@ TEST(XlsRefused, ReportsWhyAndCrashesOnNothing) {
     SCOPED_TRACE(c.name);
     const std::string path = folder.file("refused.xls", c.bytes);
     std::unique_ptr<Workbook> workbook;
-    EXPECT_EQ(Fnc_OpenWorkBook(application, path, workbook), c.whenSheetIsRead);
+    EXPECT_EQ(Fnc_OpenWorkBook(application, path, workbook).ok(), c.whenSheetIsRead);
     try {
       auto reader = openWorkbookFile(path);
       for (std::size_t i = 0; i < reader->info().sheets.size(); ++i) reader->readSheet(i);

@@ -307,7 +307,7 @@ void SFrm_Main::formActivate() {
                                 });
   });
   refreshTrees();
-  exitCode_ = result.reachedEnd ? 0 : 1;
+  exitCode_ = commandLineExitStatus(result, false);
   QTimer::singleShot(0, this, &QWidget::close);
 }
 
