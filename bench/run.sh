@@ -7,7 +7,8 @@
 # rows, too few for the larger workbook. Then the formula figures: 100,000
 # formulas without stored values against the same with them, and 2,000,000
 # cells whose formulas have stored values against the same cells as plain
-# values.
+# values. Last, the hostile workbooks: time and peak memory of a whole run of
+# the program on each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh build --tests  # ssconvert makes the .xls workbook
@@ -48,3 +49,5 @@ for spec in "50000:100,000 formulas:cached uncached" "200000:2,000,000 cells:val
     build/convert_bench "$book" "$out/formulas-$rows-$mode.htm"
   done
 done
+echo "== hostile workbooks"
+build/hostile_bench build/velmora "$out"

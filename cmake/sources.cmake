@@ -32,6 +32,7 @@ set(VELMORA_CORE_SOURCES
   src/fs/folder_walk.cpp
   src/fs/path_procedures.cpp
   src/fs/path_text.cpp
+  src/fs/replacing_file.cpp
   src/fs/run_inputs.cpp
   src/fs/text_stream.cpp
   src/html/font_descriptor.cpp
@@ -57,10 +58,12 @@ set(VELMORA_CORE_SOURCES
   src/spreadsheet/csv/reader.cpp
   src/spreadsheet/csv/records.cpp
   src/spreadsheet/data/cell_address.cpp
+  src/spreadsheet/data/cell_text_limit.cpp
   src/spreadsheet/data/cell_value.cpp
   src/spreadsheet/data/cell_value_text.cpp
   src/spreadsheet/data/palette.cpp
   src/spreadsheet/data/serial_date.cpp
+  src/spreadsheet/data/regular_file.cpp
   src/spreadsheet/data/workbook_data.cpp
   src/spreadsheet/formula/date_serial.cpp
   src/spreadsheet/formula/evaluator.cpp
@@ -80,6 +83,7 @@ set(VELMORA_CORE_SOURCES
   src/spreadsheet/model/formula_engine.cpp
   src/spreadsheet/model/open_workbook.cpp
   src/spreadsheet/model/range.cpp
+  src/spreadsheet/model/rect_index.cpp
   src/spreadsheet/model/workbook.cpp
   src/spreadsheet/model/workbook_access.cpp
   src/spreadsheet/model/worksheet.cpp
@@ -110,6 +114,7 @@ set(VELMORA_CORE_SOURCES
   src/spreadsheet/xlsx/xml_stream.cpp
   src/text/code_page.cpp
   src/text/code_page_tables.cpp
+  src/text/control_characters.cpp
   src/text/value_text.cpp
 )
 

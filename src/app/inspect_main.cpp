@@ -13,6 +13,7 @@
 // last line sums up the formulas, and formulas the engine cannot compute
 // are also named on stderr.
 
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -49,7 +50,9 @@ std::string json(std::string_view text) {
   return out + "\"";
 }
 
+// JSON has no NaN or infinity; a damaged file can hold them all the same.
 std::string number(double value) {
+  if (!std::isfinite(value)) return "null";
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.15g", value);
   return buffer;

@@ -1,11 +1,13 @@
 #include "convert/batch_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "convert/sheet_converter.h"
@@ -122,7 +124,12 @@ void addBook(const ConversionSettings& settings, const FileTree& tree, std::size
       if (!settings.CreateBookFolder) fileName = baseName + "_" + fileName;
       std::string outputPath;
       Fnc_BuildPath(settings.CreateBookFolder ? bookFolder : destination, fileName, outputPath);
-      const bool refused = fileName.find_first_of(kRefusedCharacters) != std::string::npos ||
+      // A control character (a NUL above all, possible in .xls sheet names)
+      // would cut or garble the file name.
+      const bool control = std::any_of(fileName.begin(), fileName.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == '\x7F';
+      });
+      const bool refused = control || fileName.find_first_of(kRefusedCharacters) != std::string::npos ||
                            (settings.CreateBookFolder && !folderAllowed);
       if (refused) {
         ui.msgBox("ファイル名: " + fileName +
@@ -293,7 +300,8 @@ bool Fnc_ChangeData(ConversionSettings& settings, FileTree& folderTree, FileTree
 
     if (!books.empty()) {
       openProgress(ui, MessageKind::ProgressCancel);
-      const ConvertEnvironment environment{settings, words, ui, clock, &counts.pagesWritten};
+      std::unordered_set<std::string> pagesOfThisRun;
+      const ConvertEnvironment environment{settings, words, ui, clock, &counts.pagesWritten, &pagesOfThisRun};
       for (const ConvertBook& book : books) {
         std::string fileName;
         Fnc_GetFileName(book.BookPath, fileName);

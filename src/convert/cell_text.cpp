@@ -2,6 +2,7 @@
 
 #include "html/html_entities.h"
 #include "html/markup_escape.h"
+#include "text/control_characters.h"
 
 namespace velmora {
 
@@ -12,8 +13,14 @@ bool Fnc_GetEncodedCellText(const Range& cell, std::string& text) {
       text.clear();
       return true;
     }
-    if (value.type == CellValue::Type::Text) return encodeTextValue(value.text, text);
-    text = markupText(cell.text());
+    if (value.type == CellValue::Type::Text) {
+      std::string shown = value.text;
+      blankControlCharacters(shown);
+      return encodeTextValue(shown, text);
+    }
+    std::string shown = cell.text();
+    blankControlCharacters(shown);
+    text = markupText(shown);
     return true;
   } catch (...) {
     return false;

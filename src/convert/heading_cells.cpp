@@ -1,5 +1,8 @@
 #include "convert/heading_cells.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "html/html_color.h"
 #include "spreadsheet/model/excel_constants.h"
 #include "spreadsheet/model/range.h"
@@ -88,6 +91,31 @@ void ColorBands::advance(const ConversionSettings& settings) {
       ++columnCounter;
     }
   }
+}
+
+void ColorBands::advanceBy(const ConversionSettings& settings, std::uint64_t count) {
+  if (count == 0) return;
+  advance(settings);  // the row's first data cell decides the row band
+  const int mode = settings.I_Table_DCellColor;
+  const std::int64_t period = settings.I_Table_DCellCol;
+  std::uint64_t left = count - 1;
+  if (left == 0 || (mode != 3 && mode != 4) || period == 0) return;
+  if (period < 0 || columnCounter >= period) {
+    // The counter never meets the period again: it only counts.
+    columnCounter = static_cast<std::int32_t>(std::min<std::int64_t>(
+        columnCounter + static_cast<std::int64_t>(left), std::numeric_limits<std::int32_t>::max()));
+    return;
+  }
+  // Steps until the next turn of the band, then one turn every `period` steps.
+  const auto untilTurn = static_cast<std::uint64_t>(period - 1 - columnCounter);
+  if (left <= untilTurn) {
+    columnCounter += static_cast<std::int32_t>(left);
+    return;
+  }
+  left -= untilTurn + 1;
+  const std::uint64_t turns = 1 + left / static_cast<std::uint64_t>(period);
+  columnCounter = static_cast<std::int32_t>(left % static_cast<std::uint64_t>(period));
+  if (turns % 2 == 1) band = !band;
 }
 
 std::string dataCellColor(const ConversionSettings& settings, bool band) {

@@ -49,6 +49,8 @@ struct ColorBands {
     firstDataCell = true;
   }
   void advance(const ConversionSettings& settings);
+  // `count` calls of advance() at once, for the cells a merged area covers.
+  void advanceBy(const ConversionSettings& settings, std::uint64_t count);
 };
 
 // Background of a data cell by I_Table_DCellColor: "" for mode 0 (and unknown

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -16,12 +17,14 @@
 #include "convert/table_plan.h"
 #include "convert/text_escape.h"
 #include "fs/file_system_object.h"
+#include "fs/replacing_file.h"
 #include "fs/text_stream.h"
 #include "html/html_tags.h"
 #include "html/link_scheme.h"
 #include "html/markup_escape.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/worksheet.h"
+#include "text/control_characters.h"
 #include "text/value_text.h"
 
 namespace velmora {
@@ -43,31 +46,13 @@ void require(bool ok, const char* what) {
   if (!ok) throw ConversionFailed(what);
 }
 
-// Deletes the temporary file of a table on every path out.
-class TemporaryFile {
- public:
-  TemporaryFile() {
-    std::string folder, name;
-    require(Fnc_GetSpecialFolder(2, folder) && Fnc_GetTempName(name) && Fnc_BuildPath(folder, name, path_),
-            "no temporary file name");
-    // A fresh, unguessable name: never reuse an existing file.
-    stream_ = Fnc_CreateTextFile(path_, false, false);
-    require(stream_ != nullptr, "the temporary file cannot be created");
-  }
-  ~TemporaryFile() {
-    stream_.reset();
-    Fnc_DeleteFile(path_);
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  TextStream& stream() { return *stream_; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  std::unique_ptr<TextStream> stream_;
-};
+// A failed write says why (a full disk, a file too large...).
+void requireWritten(bool ok, const TextStream& out) {
+  if (ok) return;
+  const int error = out.lastError();
+  throw ConversionFailed(error != 0 ? std::string("the page could not be written: ") + std::strerror(error)
+                                    : std::string("the page could not be written"));
+}
 
 class SheetConverter {
  public:
@@ -101,6 +86,10 @@ class SheetConverter {
   RowBlock repeatedRows() const;
   bool mergeSpan(const Range& cell, CellTagAttr& attr, RowBlock block) const;
   void writeRow(TextStream& out, std::int32_t row, bool repeated, RowBlock block);
+  // ---- bounds ----
+  void checkPageSize();
+  std::uint32_t coveredThrough(std::int32_t row, std::uint32_t column, std::uint32_t shift, RowBlock block);
+  void skipBands(std::int32_t row, std::uint32_t from, std::uint32_t to);
   void writeNumberRow(TextStream& out);
   void writeCell(std::string& rowText, bool heading, const CellTagAttr& attr, const FontTagAttr* font,
                  const std::string& text);
@@ -153,9 +142,6 @@ void SheetConverter::run(const std::string& outputPath) {
     base = outputPath;
     extension.clear();
   }
-  Fnc_DeleteFile(outputPath);
-  deleteNumberedPages(base, extension);
-
   range_ = chooseRange(s_, sheet_);
   rangeRows_ = static_cast<std::int32_t>(range_->rowsCount());
   rangeColumns_ = static_cast<std::int32_t>(range_->columnsCount());
@@ -165,6 +151,7 @@ void SheetConverter::run(const std::string& outputPath) {
 
   readColumnWidths();
   plan_ = planTables(s_, rangeRows_, Fnc_GetRepeatRowCount(s_));
+  checkPageSize();
   if (s_.CssFONT) collectFonts();
 
   rowCounter_ = s_.L_Table_AutoStartNo;
@@ -172,6 +159,14 @@ void SheetConverter::run(const std::string& outputPath) {
     const std::string file =
         plan_.split ? base + "(" + std::to_string(i + 1) + ")" + extension : outputPath;
     writeTable(i, file);
+  }
+  // Pages of an earlier run that this one no longer writes: only now, with
+  // every new page in place, and only for a sheet that was split (another
+  // sheet may be called "Data(1)").
+  if (plan_.split) {
+    const auto* thisRun = env_.pagesOfThisRun;
+    if (!thisRun || !thisRun->count(outputPath)) Fnc_DeleteFile(outputPath);
+    deleteNumberedPages(base, extension, plan_.tables.size(), thisRun);
   }
 }
 
@@ -193,6 +188,83 @@ void SheetConverter::readColumnWidths() {
   }
 }
 
+// ---- bounds ----------------------------------------------------------------------------
+
+// Two values far apart ask for a table of every cell between them. The
+// least a page can take (empty cells, positions under a merged area left
+// out) is known before writing; beyond the limit nothing is written.
+void SheetConverter::checkPageSize() {
+  const std::uint64_t indent = indent_.size();
+  const std::uint64_t leastCellBytes = 2 * indent + 11;  // <td></td> CR LF
+  const std::uint64_t leastRowBytes = 3 * indent + 13;   // <tr> CR LF </tr> CR LF
+  const std::uint64_t numberRows = (topNumberRowOn(s_) ? 1 : 0) + (bottomNumberRowOn(s_) ? 1 : 0);
+  std::uint64_t rows = 0;
+  for (std::size_t i = 0; i < plan_.tables.size(); ++i) {
+    const TablePart& part = plan_.tables[i];
+    rows += static_cast<std::uint64_t>(std::max(0, part.lastRow - part.firstRow + 1)) + numberRows;
+    if (i > 0 && plan_.repeatHeadings) rows += static_cast<std::uint64_t>(plan_.repeatRowCount);
+  }
+  std::uint64_t cells = rows * tableColumns_;
+  const CellRect& area = range_->rect();
+  std::uint64_t covered = 0;
+  for (const CellRect& merge : sheet_.data().merges) {
+    const CellRect cut{std::max(merge.firstRow, area.firstRow), std::max(merge.firstColumn, area.firstColumn),
+                       std::min(merge.lastRow, area.lastRow), std::min(merge.lastColumn, area.lastColumn)};
+    if (cut.firstRow > cut.lastRow || cut.firstColumn > cut.lastColumn) continue;
+    const std::uint64_t size =
+        std::uint64_t{cut.lastRow - cut.firstRow + 1} * (cut.lastColumn - cut.firstColumn + 1);
+    const bool anchorInside = merge.firstRow == cut.firstRow && merge.firstColumn == cut.firstColumn;
+    covered += anchorInside ? size - 1 : size;
+  }
+  cells = cells > covered ? cells - covered : 0;
+  const std::uint64_t least = cells * leastCellBytes + rows * leastRowBytes;
+  const std::uint64_t limit = static_cast<std::uint64_t>(std::max(1, s_.L_Page_MaxSizeMB)) << 20;
+  if (least > limit) {
+    throw ConversionFailed("the range " + range_->address() + " would make pages of at least " +
+                           std::to_string(least >> 20) + " MB, more than the limit of " +
+                           std::to_string(limit >> 20) + " MB (L_Page_MaxSizeMB)");
+  }
+}
+
+// The last table column of the run of positions, starting at `column`, that a
+// merged area (cut to the rows of `block`) covers without starting there; 0
+// when the cell is no such position. The run stops before the number column.
+std::uint32_t SheetConverter::coveredThrough(std::int32_t row, std::uint32_t column, std::uint32_t shift,
+                                             RowBlock block) {
+  const CellRect& area = range_->rect();
+  const std::uint64_t sheetRow = std::uint64_t{area.firstRow} + static_cast<std::uint32_t>(row) - 1;
+  const std::uint64_t sheetColumn = std::uint64_t{area.firstColumn} + column - shift - 1;
+  if (row < 1 || column <= shift || sheetRow > kMaxRows || sheetColumn > kMaxColumns) return 0;
+  const auto merge =
+      sheet_.mergeAt(static_cast<std::uint32_t>(sheetRow), static_cast<std::uint32_t>(sheetColumn));
+  if (!merge) return 0;
+  // An area that began above the table's rows starts again in its first row.
+  const std::uint64_t blockTop = std::uint64_t{area.firstRow} + static_cast<std::uint32_t>(block.first) - 1;
+  const std::uint64_t shownTop = std::max<std::uint64_t>(merge->firstRow, blockTop);
+  if (shownTop == sheetRow && merge->firstColumn == sheetColumn) return 0;
+  std::uint64_t through = column + (merge->lastColumn - sheetColumn);
+  through = std::min<std::uint64_t>(through, tableColumns_);
+  if (numberColumn_ > column) through = std::min<std::uint64_t>(through, numberColumn_ - 1);
+  return static_cast<std::uint32_t>(through);
+}
+
+// The colour bands move on over skipped positions as if each were visited:
+// a heading cell does not move them, and whether a cell is a heading changes
+// only at column 1 and after the heading columns.
+void SheetConverter::skipBands(std::int32_t row, std::uint32_t from, std::uint32_t to) {
+  const std::int64_t headingColumns = s_.I_Table_MColCount;
+  for (std::uint32_t c = from; c <= to;) {
+    std::uint32_t end = to;
+    if (c == 1) end = 1;
+    else if (headingColumns >= c) end = static_cast<std::uint32_t>(std::min<std::int64_t>(to, headingColumns));
+    bool heading = false;
+    HeadingFormat format = HeadingFormat::MRow;
+    Fnc_IsHeadingCell(s_, heading, format, row, static_cast<std::int32_t>(c));
+    if (!heading) bands_.advanceBy(s_, end - c + 1);
+    c = end + 1;
+  }
+}
+
 void SheetConverter::writeTable(std::size_t tableIndex, const std::string& file) {
   const TablePart part = plan_.tables[tableIndex];
   firstTable_ = tableIndex == 0;
@@ -200,9 +272,10 @@ void SheetConverter::writeTable(std::size_t tableIndex, const std::string& file)
   if (!firstTable_ && plan_.repeatHeadings && s_.B_Table_AutoNo && s_.B_Table_AutoNoPageClear)
     rowCounter_ = s_.L_Table_AutoStartNo;
 
-  TemporaryFile temporary;
-  TextStream& out = temporary.stream();
-  const auto line = [&out](std::string_view text) { require(out.writeLine(text), "write failed"); };
+  ReplacingFile page(file);
+  require(page.stream() != nullptr, page.error().c_str());
+  TextStream& out = *page.stream();
+  const auto line = [&out](std::string_view text) { requireWritten(out.writeLine(text), out); };
 
   // Head and body.
   std::string head;
@@ -270,9 +343,9 @@ void SheetConverter::writeTable(std::size_t tableIndex, const std::string& file)
                                std::string(kCrLf));
   }
   line("</" + w_.body + "></" + w_.html + ">");
-  require(out.close(), "the temporary file could not be written");
-  require(Fnc_CopyFile(temporary.path(), file), "the page could not be copied into place");
+  require(page.commit(), page.error().c_str());
   if (env_.pagesWritten) ++*env_.pagesWritten;
+  if (env_.pagesOfThisRun) env_.pagesOfThisRun->insert(file);
 }
 
 // ---- titles and dates ---------------------------------------------------------------
@@ -282,8 +355,14 @@ void SheetConverter::writeTable(std::size_t tableIndex, const std::string& file)
 std::string SheetConverter::titleFromSource(int source, const std::string& givenText) {
   std::string text;
   switch (source) {
-    case 1: Fnc_GetBaseName(sheet_.parentName(), text); return Fnc_EscapeText(text);
-    case 2: return Fnc_EscapeText(sheetName_);
+    case 1:
+      Fnc_GetBaseName(sheet_.parentName(), text);
+      blankControlCharacters(text);
+      return Fnc_EscapeText(text);
+    case 2:
+      text = sheetName_;
+      blankControlCharacters(text);
+      return Fnc_EscapeText(text);
     case 3: Fnc_GetEncodedCellText(sheet_.range("A1"), text); return text;
     case 4: return Fnc_EscapeText(givenText);
     default: return {};
@@ -336,7 +415,7 @@ void SheetConverter::writeTitleLine(TextStream& out, bool above) {
   if (s_.I_Table_Title == 0 || (s_.I_Table_TitleAlign % 2 == 0) != above) return;
   const std::string text = titleText();
   if (text.empty()) return;
-  require(out.writeLine(positionedLine(s_.I_Table_TitleAlign, s_.O_Table_TitleFont, text)), "write failed");
+  requireWritten(out.writeLine(positionedLine(s_.I_Table_TitleAlign, s_.O_Table_TitleFont, text)), out);
 }
 
 void SheetConverter::writeDateLine(TextStream& out, bool above) {
@@ -354,7 +433,7 @@ void SheetConverter::writeDateLine(TextStream& out, bool above) {
     text = std::move(shown);
   }
   text = replaceLineBreaks(text, "<" + w_.br + ">");
-  require(out.writeLine(positionedLine(s_.I_Table_DateAlign, s_.O_Table_DateFont, text)), "write failed");
+  requireWritten(out.writeLine(positionedLine(s_.I_Table_DateAlign, s_.O_Table_DateFont, text)), out);
 }
 
 // ---- rows and cells ---------------------------------------------------------------------
@@ -439,7 +518,7 @@ void SheetConverter::writeCell(std::string& rowText, bool heading, const CellTag
 void SheetConverter::finishRow(TextStream& out, std::string& rowText, bool numberRow) {
   rowText += numberRow ? indent_ : indent_ + indent_;
   rowText += "</" + w_.tr + ">";
-  require(out.writeLine(rowText), "write failed");
+  requireWritten(out.writeLine(rowText), out);
   if (s_.B_Table_StartColWidth) widthsWritten_ = true;
 }
 
@@ -467,6 +546,16 @@ void SheetConverter::writeRow(TextStream& out, std::int32_t row, bool repeated, 
   if (!repeated) bands_.startRow();
   std::uint32_t shift = 0;
   for (std::uint32_t c = 1; c <= tableColumns_; ++c) {
+    if (c != numberColumn_) {
+      // Positions under a merged area write nothing: one step over all of them.
+      if (const std::uint32_t through = coveredThrough(row, c, shift, block)) {
+        progress(row, through);
+        if (!repeated) skipBands(row, c, through);
+        checkCancel();
+        c = through;
+        continue;
+      }
+    }
     progress(row, c);
     bool heading = false;
     HeadingFormat format = HeadingFormat::MRow;
@@ -608,6 +697,13 @@ void SheetConverter::collectFonts() {
     for (std::int32_t row = block.first; row <= block.last; ++row) {
       std::uint32_t shift = 0;
       for (std::uint32_t c = 1; c <= tableColumns_; ++c) {
+        if (c != numberColumn_) {
+          if (const std::uint32_t through = coveredThrough(row, c, shift, block)) {
+            checkCancel();
+            c = through;
+            continue;
+          }
+        }
         ui_.showProgress("[" + sheetName_ + "] CSS用フォントの確認中(" + std::to_string(row) + "/" +
                          std::to_string(rangeRows_) + "-" + std::to_string(c) + "/" +
                          std::to_string(tableColumns_) + ")...");
@@ -637,6 +733,10 @@ void SheetConverter::collectFonts() {
           if (insertNumberColumn_) shift = 1;
           continue;
         }
+        if (const std::uint32_t through = coveredThrough(row, c, shift, block)) {
+          c = through;
+          continue;
+        }
         bool heading = false;
         HeadingFormat format = HeadingFormat::MRow;
         Fnc_IsHeadingCell(s_, heading, format, row, static_cast<std::int32_t>(c));
@@ -649,7 +749,8 @@ void SheetConverter::collectFonts() {
 
 }  // namespace
 
-void deleteNumberedPages(const std::string& base, const std::string& extension) {
+void deleteNumberedPages(const std::string& base, const std::string& extension, std::uint64_t keepUpTo,
+                         const std::unordered_set<std::string>* keep) {
   const std::size_t slash = base.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string(".") : base.substr(0, slash + 1);
   const std::string stem = slash == std::string::npos ? base : base.substr(slash + 1);
@@ -663,8 +764,11 @@ void deleteNumberedPages(const std::string& base, const std::string& extension) 
     const std::string_view number =
         std::string_view(name).substr(stem.size() + 1, name.size() - stem.size() - extension.size() - 2);
     if (number.find_first_not_of("0123456789") != std::string_view::npos) continue;
+    // The pages just written are named with plain numbers 1..keepUpTo.
+    if (number.front() != '0' && number.size() < 20 && std::stoull(std::string(number)) <= keepUpTo) continue;
     std::string path;
     Fnc_BuildPath(folder, name, path);
+    if (keep && keep->count(path)) continue;
     if (!Fnc_DeleteFile(path)) return;
   }
 }
@@ -677,7 +781,11 @@ bool Fnc_ConvertSheet(const ConvertEnvironment& environment, Worksheet& sheet,
   } catch (const Cancelled&) {
     abort = true;
     return false;
+  } catch (const std::exception& error) {
+    environment.ui.reportProblem("[" + sheet.name() + "] ページを書き込めませんでした: " + error.what());
+    return false;
   } catch (...) {
+    environment.ui.reportProblem("[" + sheet.name() + "] ページを書き込めませんでした");
     return false;
   }
 }

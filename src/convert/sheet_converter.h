@@ -2,9 +2,11 @@
 // Turns one worksheet into its HTML page, or into numbered pages of at most
 // a given number of rows.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "convert/date_line.h"
 #include "html/html_words.h"
@@ -22,19 +24,24 @@ struct ConvertEnvironment {
   const HtmlWords& words;
   UserInterface& ui;
   std::function<LocalDateTime()> clock = currentLocalDateTime;
-  long* pagesWritten = nullptr;  // counts the pages copied into place, when given
+  long* pagesWritten = nullptr;  // counts the pages put in place, when given
+  // Pages this run has put in place: cleaning up after a split never removes one.
+  std::unordered_set<std::string>* pagesOfThisRun = nullptr;
 };
 
 // Writes the page(s) of `sheet` for `outputPath`. True when every table was
 // written. A cancel sets `abort` and returns False; any other failure returns
-// False with `abort` unchanged. Pages already copied into place stay; the
-// table being written is lost with its temporary file.
+// False with `abort` unchanged and tells the window why. Each page replaces
+// its old file whole when it is finished; the table being written is lost
+// with its temporary file and its old page stays.
 bool Fnc_ConvertSheet(const ConvertEnvironment& environment, Worksheet& sheet,
                       const std::string& outputPath, bool& abort, std::string_view indent);
 
-// Deletes the numbered pages base(1)ext, base(2)ext, ... of an earlier split
-// run. Only names of that exact form go: a user's own base(old)ext stays.
-// Stops at the first file that cannot be deleted.
-void deleteNumberedPages(const std::string& base, const std::string& extension);
+// Deletes the numbered pages base(N)ext of an earlier split run with N above
+// `keepUpTo` (the pages just written), except those in `keep`. Only names of
+// that exact form go: a user's own base(old)ext stays. Stops at the first
+// file that cannot be deleted.
+void deleteNumberedPages(const std::string& base, const std::string& extension, std::uint64_t keepUpTo = 0,
+                         const std::unordered_set<std::string>* keep = nullptr);
 
 }  // namespace velmora

@@ -66,7 +66,10 @@ bool TextStream::close() {
   if (fd_ < 0) return false;
   if (!failed_) flush();
   // Network file systems may report a failed write only when closing.
-  if (::close(fd_) != 0) failed_ = true;
+  if (::close(fd_) != 0) {
+    if (!failed_) lastError_ = errno;
+    failed_ = true;
+  }
   fd_ = -1;
   buffer_.clear();
   return !failed_;
@@ -92,6 +95,7 @@ bool TextStream::writeOut(const char* data, std::size_t size) {
     const ssize_t written = ::write(fd_, data, size);
     if (written < 0) {
       if (errno == EINTR) continue;
+      if (!failed_) lastError_ = errno;
       failed_ = true;
       return false;
     }

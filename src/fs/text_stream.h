@@ -29,6 +29,8 @@ class TextStream {
   bool close();
 
   bool isUnicode() const { return unicode_; }
+  // The errno of the first failed write or close, 0 when none failed.
+  int lastError() const { return lastError_; }
 
  private:
   bool append(std::string_view bytes);
@@ -37,6 +39,7 @@ class TextStream {
   int fd_;
   bool unicode_;
   bool failed_ = false;
+  int lastError_ = 0;
   std::string buffer_;
 };
 

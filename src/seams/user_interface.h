@@ -54,6 +54,9 @@ class UserInterface {
   // A remark about the run that only the terminal shows (the window has no
   // place for it): formulas shown with their stored values, for one.
   virtual void note(std::string_view) {}
+  // Why a sheet could not be written, for a face that has somewhere quiet to
+  // say it (the terminal prints it; the window keeps its single closing box).
+  virtual void reportProblem(std::string_view) {}
 };
 
 }  // namespace velmora

@@ -11,6 +11,10 @@
 
 namespace velmora {
 
+// The pages of one sheet beyond this size are refused before anything is
+// written: no one wants a page of gigabytes, and the disk would fill first.
+inline constexpr std::int32_t kDefaultMaxPageMegabytes = 2048;
+
 inline constexpr std::size_t kPageColorCount = 5;
 
 struct ConversionSettings {
@@ -95,6 +99,9 @@ struct ConversionSettings {
   std::int16_t I_Table_AutoNoPlace{};
   bool B_Table_AutoNoZero{};
   std::int32_t L_Table_AutoStartNo{};
+  // Pages a sheet may fill at most, in MB (1,048,576 bytes), judged before
+  // writing. Read when the settings file has it; never written back.
+  std::int32_t L_Page_MaxSizeMB = kDefaultMaxPageMegabytes;
   std::int32_t L_Table_AutoRowStep{};
   std::string S_Table_AutoNoBeforeStr{};
   std::string S_Table_AutoNoAfterStr{};

@@ -122,12 +122,75 @@ std::optional<std::string> IniDocument::read(std::string_view section, std::stri
   const std::size_t end = sectionEnd(*start);
   for (std::size_t i = *start + 1; i < end; ++i) {
     const Line& line = lines_[i];
-    if (line.kind != Line::Kind::Entry || line.name != foldedKey) continue;
-    std::string_view value = trimBlanks(std::string_view(line.bytes).substr(line.valueOffset));
-    value = value.substr(0, ansiPrefixLength(value, kIniValueBufferBytes - 1));
-    return std::string(trimTrailingBlanks(ansiToUtf8(value)));
+    if (line.kind == Line::Kind::Entry && line.name == foldedKey) return valueOf(line);
   }
   return std::nullopt;
+}
+
+std::string IniDocument::valueOf(const Line& line) const {
+  std::string_view value = trimBlanks(std::string_view(line.bytes).substr(line.valueOffset));
+  value = value.substr(0, ansiPrefixLength(value, kIniValueBufferBytes - 1));
+  return std::string(trimTrailingBlanks(ansiToUtf8(value)));
+}
+
+std::unordered_map<std::string, std::string> IniDocument::readSection(std::string_view section) const {
+  std::unordered_map<std::string, std::string> values;
+  const auto start = findSection(foldName(section));
+  if (!start) return values;
+  const std::size_t end = sectionEnd(*start);
+  for (std::size_t i = *start + 1; i < end; ++i) {
+    const Line& line = lines_[i];
+    // The first of two equal keys wins, as for read().
+    if (line.kind == Line::Kind::Entry && !values.count(line.name)) values.emplace(line.name, valueOf(line));
+  }
+  return values;
+}
+
+bool IniDocument::writeMany(std::string_view section,
+                            const std::vector<std::pair<std::string, std::string>>& entries) {
+  if (!writable_) return false;
+  if (section.find_first_of("\r\n]") != std::string_view::npos) return false;
+  bool all = true;
+  std::vector<std::pair<std::string, std::string>> accepted;  // folded key, entry bytes
+  accepted.reserve(entries.size());
+  for (const auto& [key, value] : entries) {
+    const std::string_view trimmedKey = trimBlanks(key);
+    if (trimmedKey.empty() || value.find_first_of("\r\n") != std::string::npos ||
+        key.find_first_of("\r\n=") != std::string::npos) {
+      all = false;
+      continue;
+    }
+    accepted.emplace_back(foldName(trimmedKey), utf8ToAnsi(trimmedKey) + "=" + utf8ToAnsi(value));
+  }
+  if (accepted.empty()) return all;
+
+  auto start = findSection(foldName(section));
+  if (!start) {
+    lines_.push_back(parseLine("[" + utf8ToAnsi(trimBlanks(section)) + "]"));
+    start = lines_.size() - 1;
+  }
+  const std::size_t end = sectionEnd(*start);
+  std::unordered_map<std::string, std::size_t> existing;  // folded key -> first line
+  for (std::size_t i = *start + 1; i < end; ++i)
+    if (lines_[i].kind == Line::Kind::Entry) existing.emplace(lines_[i].name, i);
+  std::vector<Line> added;
+  std::unordered_map<std::string, std::size_t> addedAt;  // a key given twice: the later value wins
+  for (auto& [folded, bytes] : accepted) {
+    if (const auto it = existing.find(folded); it != existing.end()) {
+      lines_[it->second] = parseLine(std::move(bytes));
+    } else if (const auto again = addedAt.find(folded); again != addedAt.end()) {
+      added[again->second] = parseLine(std::move(bytes));
+    } else {
+      addedAt.emplace(folded, added.size());
+      added.push_back(parseLine(std::move(bytes)));
+    }
+  }
+  std::size_t insertAt = end;
+  while (insertAt > *start + 1 && trimBlanks(lines_[insertAt - 1].bytes).empty()) --insertAt;
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), std::make_move_iterator(added.begin()),
+                std::make_move_iterator(added.end()));
+  changed_ = true;
+  return all;
 }
 
 bool IniDocument::write(std::string_view section, std::string_view key, std::string_view value) {

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -36,6 +38,14 @@ class IniDocument {
   // its own and change other keys).
   bool write(std::string_view section, std::string_view key, std::string_view value);
 
+  // The same for many keys of one section at once, in time linear in the
+  // section (long stored lists would take quadratic time key by key).
+  // Values are read as read() reads them; keys come back folded to lower
+  // case. writeMany() writes the pairs in order, as write() would; false
+  // when any pair could not be written.
+  std::unordered_map<std::string, std::string> readSection(std::string_view section) const;
+  bool writeMany(std::string_view section, const std::vector<std::pair<std::string, std::string>>& entries);
+
   bool writable() const { return writable_; }
   bool changed() const { return changed_; }
 
@@ -56,6 +66,7 @@ class IniDocument {
   static Line parseLine(std::string bytes);
   std::optional<std::size_t> findSection(std::string_view foldedName) const;
   std::size_t sectionEnd(std::size_t sectionLine) const;
+  std::string valueOf(const Line& line) const;
 
   std::filesystem::path file_;
   std::vector<Line> lines_;

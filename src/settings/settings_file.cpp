@@ -134,6 +134,14 @@ Outcome<> loadSettings(ConversionSettings& settings, const std::string& file,
       }
     }
   }
+  // A key for the rare user who wants larger pages: read when present, so
+  // that ordinary settings files stay as they are.
+  if (badKey.empty()) {
+    const auto limit = document->read(kProgramSection, "L_Page_MaxSizeMB");
+    const auto number = limit ? parseNumber(*limit) : std::nullopt;
+    const auto megabytes = number ? roundToInt32(*number) : std::nullopt;
+    if (megabytes && *megabytes > 0) settings.L_Page_MaxSizeMB = *megabytes;
+  }
   // The repaired keys are written back even when the load stopped part-way.
   if (repair && document->changed()) document->save();
   if (!badKey.empty())

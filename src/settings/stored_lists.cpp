@@ -22,10 +22,11 @@ bool writeStoredList(const std::string& file, const StoredList& list,
     if (!createFileIfMissing(file)) return false;
     auto document = IniDocument::open(file);
     if (!document) return false;
-    bool all = true;
     const std::size_t count = std::min(entries.size(), kMaxStoredListEntries);
-    for (std::size_t i = 0; i < count; ++i)
-      all = document->write(list.section, storedListKey(list, i), entries[i]) && all;
+    std::vector<std::pair<std::string, std::string>> keyed;
+    keyed.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) keyed.emplace_back(storedListKey(list, i), entries[i]);
+    const bool all = document->writeMany(list.section, keyed);
     return document->save() && all && count == entries.size();
   } catch (...) {
     return false;
@@ -37,14 +38,12 @@ std::vector<std::string> readStoredList(const std::string& file, const StoredLis
   try {
     auto document = IniDocument::open(file);
     if (!document) return entries;
+    // One pass over the section: key by key would be quadratic in long lists.
+    auto values = document->readSection(list.section);
     for (std::size_t i = 0; i < kMaxStoredListEntries; ++i) {
-      std::string value;
-      // The default is empty, so a missing entry is never written back.
-      if (!readSetting(*document, list.section, storedListKey(list, i), value, "",
-                       SettingCheck::Text) ||
-          value.empty())
-        break;
-      entries.push_back(std::move(value));
+      const auto it = values.find(toLowerAscii(storedListKey(list, i)));
+      if (it == values.end() || it->second.empty()) break;
+      entries.push_back(std::move(it->second));
     }
   } catch (...) {
   }

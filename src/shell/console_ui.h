@@ -49,6 +49,7 @@ class ConsoleUi : public UserInterface {
   void showProgress(std::string_view text) override;
   bool progressDue() override;
   void note(std::string_view text) override;
+  void reportProblem(std::string_view text) override { printLine("velmora: " + std::string(text)); }
 
   // Prints a line of its own below the live line.
   void printLine(const std::string& text);

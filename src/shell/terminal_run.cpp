@@ -21,17 +21,20 @@
 namespace velmora {
 namespace {
 
-// Set by the first Ctrl+C; the second one ends the program as usual.
+// The signal of the first Ctrl+C (or SIGTERM, SIGHUP); a second one ends the
+// program as usual.
 volatile std::sig_atomic_t interruptRequested = 0;
 
-extern "C" void onInterrupt(int) { interruptRequested = 1; }
+extern "C" void onInterrupt(int signalNumber) { interruptRequested = signalNumber; }
 
+// A terminal closed or a service stopped ends the run as Ctrl+C does: the
+// page being written is dropped with its temporary file.
 void catchFirstInterrupt() {
   struct sigaction action {};
   action.sa_handler = onInterrupt;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESETHAND;  // no SA_RESTART: a waiting question read returns
-  sigaction(SIGINT, &action, nullptr);
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaction(signalNumber, &action, nullptr);
 }
 
 int terminalColumns() {
@@ -127,6 +130,8 @@ int runInTerminal(const CommandLine& commandLine, const ProgramFiles& files) {
   const bool cancelled = interruptRequested != 0;
   if (!cancelled) hintAtUnlistedWorkbooks(ui, result, settings, folderTree);
   ui.printLine(summaryLine(result, cancelled, seconds));
+  // SIGTERM and SIGHUP end the run as Ctrl+C does, with their own status.
+  if (cancelled && interruptRequested != SIGINT) return 128 + static_cast<int>(interruptRequested);
   return commandLineExitStatus(result, cancelled);
 }
 

@@ -163,23 +163,28 @@ TEST_F(BatchRun, RefusesOutputNamesWithForbiddenCharactersOrLeavingTheDestinatio
   ASSERT_EQ(ui.boxes.size(), 2u);
   EXPECT_NE(ui.boxes[0].find("ファイル名: A.htm"), std::string::npos);
 
-  // A sheet name holding "/" (the tree is built by hand: no producer writes one).
+  // Sheet names holding "/" or control characters (a NUL would cut the file
+  // name; .xls allows both). The tree is built by hand: no producer here writes one.
   writeBook(source + "/book.xlsx", {"A"});
   FileTree tree;
   const auto root = tree.add(std::nullopt, std::string(kRootKey), std::string(kRootText), "");
   const std::string bookKey = childKey(kRootKey, "book.xlsx");
   const auto book = tree.add(root, bookKey, "book.xlsx", std::string(kBookImage));
   tree.setTag(*book, source + "/book.xlsx|xlsx");
-  const auto sheet = tree.add(book, childKey(bookKey, "../../x"), "../../x",
-                              std::string(kSheetImage));
-  for (std::size_t i : {*root, *book, *sheet}) tree.setChecked(i, true);
+  for (std::size_t i : {*root, *book}) tree.setChecked(i, true);
+  for (const std::string& name : {std::string("../../x"), std::string("A\0B", 3), std::string("A\x1F")})
+    tree.setChecked(*tree.add(book, childKey(bookKey, name), name, std::string(kSheetImage)), true);
   settings.CreateBookFolder = false;
   ui = RunUi{};
-  EXPECT_TRUE(Fnc_ChangeData(settings, tree, fileList, kFolderTreeList, ui));
-  ASSERT_EQ(ui.boxes.size(), 2u);
+  summary = {};
+  EXPECT_TRUE(Fnc_ChangeData(settings, tree, fileList, kFolderTreeList, ui, currentLocalDateTime, &summary));
+  ASSERT_EQ(ui.boxes.size(), 4u);
   EXPECT_NE(ui.boxes[0].find("ファイル名: book_../../x.htm\n"), std::string::npos);
+  EXPECT_EQ(summary.sheetsRefused, 3);
+  EXPECT_EQ(summary.pagesWritten, 0);
   EXPECT_FALSE(fs::exists(folder.at("x.htm")));
   EXPECT_FALSE(fs::exists(folder.path() + "/../x.htm"));
+  EXPECT_FALSE(fs::exists(destination + "/book_A")) << "a name cut at the NUL";
 }
 
 TEST_F(BatchRun, OverwriteQuestionAnswers) {

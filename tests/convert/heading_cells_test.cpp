@@ -1,6 +1,8 @@
 #include "convert/heading_cells.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 #include <xlsxwriter.h>
 
 #include "spreadsheet/model/workbook.h"
@@ -115,6 +117,39 @@ TEST(HeadingCells, ColourBands) {
   EXPECT_EQ(bandsOf(1, 1, 1, 2, 2), (Rows{"11", "11"}));
   // Every table starts with colour 1.
   EXPECT_EQ(bandsOf(2, 1, 0, 3, 1, 2), (Rows{"1", "2", "1", "1", "2", "1"}));
+}
+
+// Positions under a merged area move the bands in one step: the same state
+// as one advance() per position, for every mode, period and starting point.
+TEST(HeadingCells, ColourBandsSkipManyPositionsAsOneAtATime) {
+  for (const int mode : {0, 1, 2, 3, 4}) {
+    for (const int columns : {-2, 0, 1, 2, 3, 7}) {
+      ConversionSettings s;
+      s.I_Table_DCellColor = static_cast<std::int16_t>(mode);
+      s.I_Table_DCellRow = 2;
+      s.I_Table_DCellCol = static_cast<std::int16_t>(columns);
+      for (const int before : {0, 1, 2, 5}) {
+        for (const std::uint64_t skipped : {0u, 1u, 2u, 3u, 6u, 7u, 8u, 20u, 1001u}) {
+          ColorBands stepped, jumped;
+          for (int row = 0; row < 3; ++row) {
+            stepped.startRow();
+            jumped.startRow();
+            for (int i = 0; i < before; ++i) {
+              stepped.advance(s);
+              jumped.advance(s);
+            }
+            for (std::uint64_t i = 0; i < skipped; ++i) stepped.advance(s);
+            jumped.advanceBy(s, skipped);
+            const auto state = [](const ColorBands& b) {
+              return std::tuple(b.rowCounter, b.rowBand, b.columnCounter, b.firstDataCell, b.band);
+            };
+            ASSERT_EQ(state(jumped), state(stepped))
+                << "mode " << mode << " period " << columns << " after " << before << " skipping " << skipped;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(HeadingCells, DataCellColourByMode) {

@@ -188,14 +188,23 @@ TEST_P(SheetConverter, SplitsIntoNumberedPages) {
   third.insert(third.begin(), {"1", "2"});
   EXPECT_EQ(firstColumn(page("book_Sheet1(3).htm")), third);
 
-  // One table again: the numbered pages of the earlier run go, a user's own file stays.
+  // Fewer tables: the numbered pages beyond them go, a user's own file stays.
   testing::writeBytes(folder.at("book_Sheet1(old).htm"), "mine");
+  testing::writeBytes(folder.at("book_Sheet1.htm"), "whole page of an earlier run");
+  settings.I_Table_RowMaxSelect = 60;
+  ASSERT_TRUE(convert("book_Sheet1.htm"));
+  EXPECT_EQ(firstColumn(page("book_Sheet1(2).htm")).back(), "100");
+  for (const char* gone : {"book_Sheet1.htm", "book_Sheet1(3).htm"})
+    EXPECT_FALSE(std::filesystem::exists(folder.at(gone))) << gone;
+  EXPECT_EQ(readBytes(folder.at("book_Sheet1(old).htm")), "mine");
+
+  // One table again: a numbered name may be another sheet's page ("Data(1)"
+  // beside "Data"), so only the sheet's own page is written.
   settings.B_Table_RowMaxSelect = false;
   ASSERT_TRUE(convert("book_Sheet1.htm"));
   EXPECT_TRUE(std::filesystem::exists(folder.at("book_Sheet1.htm")));
-  for (const char* gone : {"book_Sheet1(1).htm", "book_Sheet1(2).htm", "book_Sheet1(3).htm"})
-    EXPECT_FALSE(std::filesystem::exists(folder.at(gone))) << gone;
-  EXPECT_EQ(readBytes(folder.at("book_Sheet1(old).htm")), "mine");
+  for (const char* kept : {"book_Sheet1(1).htm", "book_Sheet1(2).htm"})
+    EXPECT_TRUE(std::filesystem::exists(folder.at(kept))) << kept;
 }
 
 TEST_P(SheetConverter, NumberColumnAndNumberRows) {

@@ -45,6 +45,23 @@ TEST_F(StoredLists, ReadingStopsAtTheFirstGap) {
   EXPECT_EQ(readStoredList(file, kStoredFileList), (std::vector<std::string>{"/x.xls"}));
 }
 
+// A list rewritten over an older one in a hand-edited file: keys in another
+// letter case are replaced where they stand, the first of two equal keys is
+// the one read, new keys go before the blank line that ends the section.
+TEST_F(StoredLists, RewritingKeepsTheFileLayoutAndTheLongestListRoundTrips) {
+  writeBytes(file, "[List]\r\nlist_0001=old b\r\nList_0000=old a\r\nList_0000=shadowed\r\n\r\n[Other]\r\nk=v\r\n");
+  EXPECT_EQ(readStoredList(file, kStoredFolderSelection), (std::vector<std::string>{"old a", "old b"}));
+  ASSERT_TRUE(writeStoredList(file, kStoredFolderSelection, {"a", "b", "c"}));
+  EXPECT_EQ(readBytes(file),
+            "[List]\r\nList_0001=b\r\nList_0000=a\r\nList_0000=shadowed\r\nList_0002=c\r\n\r\n[Other]\r\nk=v\r\n");
+
+  std::vector<std::string> longest;
+  for (std::size_t i = 0; i < kMaxStoredListEntries + 5; ++i) longest.push_back("/books/" + std::to_string(i) + ".xls");
+  EXPECT_FALSE(writeStoredList(file, kStoredFileList, longest)) << "entries past the limit are not kept";
+  longest.resize(kMaxStoredListEntries);
+  EXPECT_EQ(readStoredList(file, kStoredFileList), longest);
+}
+
 TEST(StoredListEntries, FolderSelectionSplit) {
   struct Case { const char* entry; const char* path; const char* sheet; };
   for (const Case& c : {Case{"/d/a.xls", "/d/a.xls", ""}, Case{"/d/a.xls#Sheet1", "/d/a.xls", "Sheet1"},

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "spreadsheet/data/cell_text_limit.h"
+
 namespace velmora {
 
 const std::vector<TextRun>* SharedStrings::runs(std::size_t index) const {
@@ -12,7 +14,14 @@ const std::vector<TextRun>* SharedStrings::runs(std::size_t index) const {
 
 void SharedStrings::add(std::string_view text, std::vector<TextRun> runs) {
   const std::size_t index = size();
-  text_.append(text);
+  if (text.size() > kMaxCellTextUnits) {
+    std::string cut(text.substr(0, kMaxCollectedText));
+    cutToCellTextLimit(cut);
+    std::erase_if(runs, [&](const TextRun& run) { return run.start >= cut.size(); });
+    text_.append(cut);
+  } else {
+    text_.append(text);
+  }
   offsets_.push_back(text_.size());
   if (!runs.empty()) rich_.emplace_back(static_cast<std::uint32_t>(index), std::move(runs));
 }

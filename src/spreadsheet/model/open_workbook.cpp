@@ -5,6 +5,7 @@
 
 #include "spreadsheet/csv/reader.h"
 #include "spreadsheet/ods/reader.h"
+#include "spreadsheet/data/regular_file.h"
 #include "spreadsheet/xls/compound_file.h"
 #include "spreadsheet/xls/reader.h"
 #include "spreadsheet/xlsx/package.h"
@@ -13,6 +14,7 @@
 namespace velmora {
 
 std::unique_ptr<WorkbookReader> openWorkbookFile(const std::string& path) {
+  requireRegularFile(path);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw WorkbookReadError("the workbook file cannot be opened");
   char magic[8] = {};

@@ -10,37 +10,6 @@
 
 namespace velmora {
 
-namespace {
-
-// Rectangles taller than this are checked one by one instead of per row.
-constexpr std::uint32_t kRowsIndexedPerRect = 4096;
-
-}  // namespace
-
-// ---- RectIndex --------------------------------------------------------------
-
-RectIndex::RectIndex(const std::vector<CellRect>& rects) : rects_(&rects) {
-  for (std::uint32_t i = 0; i < rects.size(); ++i) {
-    const CellRect& rect = rects[i];
-    if (rect.lastRow - rect.firstRow >= kRowsIndexedPerRect) {
-      tall_.push_back(i);
-      continue;
-    }
-    for (std::uint32_t row = rect.firstRow; row <= rect.lastRow; ++row) byRow_[row].push_back(i);
-  }
-}
-
-std::vector<std::uint32_t> RectIndex::find(std::uint32_t row, std::uint32_t column) const {
-  std::vector<std::uint32_t> found;
-  if (const auto it = byRow_.find(row); it != byRow_.end())
-    for (const std::uint32_t i : it->second)
-      if ((*rects_)[i].contains(row, column)) found.push_back(i);
-  for (const std::uint32_t i : tall_)
-    if ((*rects_)[i].contains(row, column)) found.push_back(i);
-  if (!tall_.empty()) std::sort(found.begin(), found.end());
-  return found;
-}
-
 // ---- Worksheet ----------------------------------------------------------------
 
 Worksheet::Worksheet(Workbook& book, std::size_t index) : book_(&book), index_(index) {}
@@ -196,8 +165,10 @@ bool Worksheet::hasValue(std::uint32_t row, std::uint32_t column) {
 std::uint32_t Worksheet::styleAt(std::uint32_t row, std::uint32_t column) {
   if (const CellRecord* cell = findCell(row, column)) return cell->style;
   if (const RowRecord* record = findRow(row); record && record->hasStyle) return record->style;
-  for (const ColumnRange& range : data().columns)
-    if (column >= range.first && column <= range.last && range.hasStyle) return range.style;
+  const std::vector<ColumnRange>& columns = data().columns;
+  const auto it = std::lower_bound(columns.begin(), columns.end(), column,
+                                   [](const ColumnRange& c, std::uint32_t value) { return c.last < value; });
+  if (it != columns.end() && column >= it->first && it->hasStyle) return it->style;
   return 0;
 }
 
@@ -259,10 +230,10 @@ CellRecord& Worksheet::cellForWrite(std::uint32_t row, std::uint32_t column) {
 double Worksheet::columnWidthPoints(std::uint32_t column) {
   SheetData& sheet = data();
   const int mdw = book_->defaultDigitWidth();
-  const auto it = std::find_if(sheet.columns.begin(), sheet.columns.end(), [column](const ColumnRange& c) {
-    return column >= c.first && column <= c.last;
-  });
-  if (it != sheet.columns.end()) {
+  // Ranges are ascending and apart: the first one ending at or after the column.
+  const auto it = std::lower_bound(sheet.columns.begin(), sheet.columns.end(), column,
+                                   [](const ColumnRange& c, std::uint32_t value) { return c.last < value; });
+  if (it != sheet.columns.end() && column >= it->first) {
     if (it->hidden) return 0;
     if (it->hasWidth) return pixelsToPoints(columnPixels(it->width, mdw));
   }
@@ -280,9 +251,9 @@ std::optional<CellRect> Worksheet::mergeAt(std::uint32_t row, std::uint32_t colu
   SheetData& sheet = data();
   if (sheet.merges.empty()) return std::nullopt;
   if (!mergeIndex_) mergeIndex_ = std::make_unique<RectIndex>(sheet.merges);
-  const auto found = mergeIndex_->find(row, column);
-  if (found.empty()) return std::nullopt;
-  return sheet.merges[found.front()];
+  const auto found = mergeIndex_->first(row, column);
+  if (!found) return std::nullopt;
+  return sheet.merges[*found];
 }
 
 std::vector<const Hyperlink*> Worksheet::hyperlinksAt(std::uint32_t row, std::uint32_t column) {

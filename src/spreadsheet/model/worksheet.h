@@ -7,28 +7,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "spreadsheet/data/workbook_data.h"
 #include "spreadsheet/model/range.h"
+#include "spreadsheet/model/rect_index.h"
 
 namespace velmora {
 
 class Workbook;
-
-// Finds the rectangles (merged areas, links) that contain a cell.
-class RectIndex {
- public:
-  explicit RectIndex(const std::vector<CellRect>& rects);
-  // Indexes into the rectangles, ascending.
-  std::vector<std::uint32_t> find(std::uint32_t row, std::uint32_t column) const;
-
- private:
-  const std::vector<CellRect>* rects_;
-  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> byRow_;
-  std::vector<std::uint32_t> tall_;  // rectangles spanning too many rows to list per row
-};
 
 class Worksheet {
  public:

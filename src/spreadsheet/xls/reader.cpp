@@ -3,6 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "spreadsheet/data/regular_file.h"
 #include "spreadsheet/xls/compound_file.h"
 #include "spreadsheet/xls/sheet.h"
 #include "spreadsheet/xls/workbook.h"
@@ -93,6 +94,7 @@ std::unique_ptr<WorkbookReader> openXlsBuffer(std::string bytes) {
 }
 
 std::unique_ptr<WorkbookReader> openXlsFile(const std::string& path) {
+  requireRegularFile(path);
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw WorkbookReadError("the workbook file cannot be opened");
   const std::streamoff size = in.tellg();

@@ -5,6 +5,7 @@
 #include <numeric>
 #include <optional>
 
+#include "spreadsheet/data/cell_text_limit.h"
 #include "spreadsheet/xls/records.h"
 #include "text/code_page.h"
 
@@ -350,6 +351,7 @@ class SheetScanner {
       return;
     }
     cell.text = static_cast<std::uint32_t>(data_->localText.size());
+    cutToCellTextLimit(text);
     data_->localText.push_back(std::move(text));
     addCell(row, column, style, cell);
   }
@@ -441,6 +443,7 @@ class SheetScanner {
         if (data_ == nullptr) {
           decidedNotEmpty = !text.empty();
         } else {
+          cutToCellTextLimit(text);
           data_->localText[data_->cells[*pendingString_].text] = std::move(text);
         }
         pendingString_.reset();

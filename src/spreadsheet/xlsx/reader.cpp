@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "spreadsheet/data/regular_file.h"
 #include "spreadsheet/xlsx/package.h"
 #include "spreadsheet/xlsx/shared_strings.h"
 #include "spreadsheet/xlsx/sheet.h"
@@ -96,6 +97,7 @@ class XlsxReader : public WorkbookReader {
 }  // namespace
 
 std::unique_ptr<WorkbookReader> openXlsxFile(const std::string& path) {
+  requireRegularFile(path);
   return std::make_unique<XlsxReader>(XlsxPackage::openFile(path));
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "spreadsheet/data/cell_text_limit.h"
 #include "spreadsheet/xlsx/styles.h"
 #include "spreadsheet/xlsx/xml_stream.h"
 #include "text/code_page.h"
@@ -48,9 +49,11 @@ class SharedStringsHandler : public XmlHandler {
       collect();
     } else if (name == "r") {
       inRunFont_ = false;
-      runs_.push_back(TextRun{static_cast<std::uint32_t>(current_.size()), std::nullopt});
+      // Runs past the longest cell text would be cut away with their text.
+      runSkipped_ = current_.size() >= kMaxCollectedText;
+      if (!runSkipped_) runs_.push_back(TextRun{static_cast<std::uint32_t>(current_.size()), std::nullopt});
     } else if (name == "rPr") {
-      if (!runs_.empty()) {
+      if (!runs_.empty() && !runSkipped_) {
         runs_.back().font.emplace();
         inRunFont_ = true;
       }
@@ -67,7 +70,7 @@ class SharedStringsHandler : public XmlHandler {
     } else if (phoneticDepth_ > 0) {
       return;
     } else if (name == "t") {
-      appendUnescapedText(text(), current_);
+      if (current_.size() < kMaxCollectedText) appendUnescapedText(text(), current_);
       stopCollecting();
     } else if (name == "rPr") {
       inRunFont_ = false;
@@ -76,6 +79,7 @@ class SharedStringsHandler : public XmlHandler {
       if (!runs_.empty() && runs_.front().start != 0) runs_.insert(runs_.begin(), TextRun{0, std::nullopt});
       out_.add(current_, std::move(runs_));
       runs_.clear();
+      runSkipped_ = false;
       inItem_ = false;
       if (out_.size() >= limit_) stop();
     }
@@ -88,6 +92,7 @@ class SharedStringsHandler : public XmlHandler {
   std::vector<TextRun> runs_;
   bool inItem_ = false;
   bool inRunFont_ = false;
+  bool runSkipped_ = false;
   int phoneticDepth_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "spreadsheet/xlsx/formulas.h"
+#include "spreadsheet/data/cell_text_limit.h"
 #include "spreadsheet/xlsx/shared_strings.h"
 #include "spreadsheet/xlsx/workbook.h"
 #include "spreadsheet/xlsx/xml_stream.h"
@@ -163,12 +164,12 @@ class SheetHandler : public XmlHandler {
       // is used only when there is no <is>.
       if (inCell_ && inValue_) {
         if (cellType_ == ValueType::Inline) strayValue_ = text();
-        else cellText_ += text();
+        else appendCellText();
         stopCollecting();
       }
       inValue_ = false;
     } else if (name == "t") {
-      if (inInline_ && phoneticDepth_ == 0) { cellText_ += text(); stopCollecting(); }
+      if (inInline_ && phoneticDepth_ == 0) { appendCellText(); stopCollecting(); }
     } else if (name == "f") {
       if (inCell_ && data_ != nullptr) { formulas_.formulaText(text()); stopCollecting(); }
     } else if (name == "c") {
@@ -382,9 +383,16 @@ class SheetHandler : public XmlHandler {
       std::string& stored = data_->localText.emplace_back();
       if (cellType_ == ValueType::Error) stored = cellText_;
       else appendUnescapedText(cellText_, stored);
+      cutToCellTextLimit(stored);
     }
     formulas_.endCell(row_.row, cell, hasValue_, *data_);
     data_->cells.push_back(cell);
+  }
+
+  // Many <t> pieces add up to one text: no more than the longest cell text.
+  void appendCellText() {
+    if (cellText_.size() < kMaxCollectedText)
+      cellText_.append(text(), 0, kMaxCollectedText - cellText_.size());
   }
 
   void probeCell(const CellRecord& cell, bool localText) {

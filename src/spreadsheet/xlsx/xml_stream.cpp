@@ -2,14 +2,21 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <memory>
 
+#include "spreadsheet/data/cell_text_limit.h"
 #include "spreadsheet/data/workbook_data.h"
 
 namespace velmora {
 namespace {
 
 constexpr int kChunk = 256 * 1024;
+// Real parts nest a dozen levels or so; deeper nesting only costs memory.
+constexpr int kMaxDepth = 256;
+// Text gathered for one element stops here: enough for the longest cell
+// text even when every character is written as an escape.
+constexpr std::size_t kMaxCollected = kMaxCollectedText;
 
 struct ParseState {
   XML_Parser parser;
@@ -17,6 +24,8 @@ struct ParseState {
   std::exception_ptr error;
   bool doctype = false;
   std::string name;  // the last qualified element name
+  int depth = 0;
+  bool tooDeep = false;
 };
 
 struct KnownNamespace {
@@ -76,6 +85,11 @@ struct ParserDeleter {
 struct XmlTrampolines {
   static void XMLCALL start(void* data, const XML_Char* name, const XML_Char** attributes) {
     auto* state = static_cast<ParseState*>(data);
+    if (++state->depth > kMaxDepth) {
+      state->tooDeep = true;
+      XML_StopParser(state->parser, XML_FALSE);
+      return;
+    }
     try {
       state->handler->startElement(canonicalName(name, state->name), attributes);
     } catch (...) {
@@ -85,6 +99,7 @@ struct XmlTrampolines {
   }
   static void XMLCALL end(void* data, const XML_Char* name) {
     auto* state = static_cast<ParseState*>(data);
+    --state->depth;
     try {
       state->handler->endElement(canonicalName(name, state->name));
     } catch (...) {
@@ -95,8 +110,10 @@ struct XmlTrampolines {
   static void XMLCALL characters(void* data, const XML_Char* text, int length) {
     auto* state = static_cast<ParseState*>(data);
     if (!state->handler->collecting_) return;
+    std::string& collected = state->handler->text_;
+    if (collected.size() >= kMaxCollected) return;
     try {
-      state->handler->text_.append(text, static_cast<std::size_t>(length));
+      collected.append(text, std::min(static_cast<std::size_t>(length), kMaxCollected - collected.size()));
     } catch (...) {
       state->error = std::current_exception();
       XML_StopParser(state->parser, XML_FALSE);
@@ -169,6 +186,8 @@ bool XmlStream::parse(XlsxPackage& package, std::string_view partName, XmlHandle
       if (state.error) std::rethrow_exception(state.error);
       if (state.doctype)
         throw WorkbookReadError("the workbook's part " + name + " declares a document type");
+      if (state.tooDeep)
+        throw WorkbookReadError("the workbook's part " + name + " nests elements too deeply");
       if (handler.stopped_) return false;
       throw WorkbookReadError("the workbook's part " + name + " is not well-formed XML (" +
                               XML_ErrorString(XML_GetErrorCode(parser.get())) + ")");

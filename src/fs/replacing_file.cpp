@@ -1,0 +1,154 @@
+#include "fs/replacing_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "fs/file_system_object.h"
+
+namespace velmora {
+
+namespace {
+
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A hidden name beside the final file that nobody can guess.
+std::string temporaryNameIn(const std::string& folder) {
+  std::string name, path;
+  Fnc_GetTempName(name);
+  Fnc_BuildPath(folder, "." + name, path);
+  return path;
+}
+
+}  // namespace
+
+unsigned newFileMode() {
+  // Reading the umask through umask() would change it for every thread for
+  // a moment; the kernel reports it here without that.
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) != 0) continue;
+    try {
+      return 0666u & ~static_cast<unsigned>(std::stoul(line.substr(6), nullptr, 8));
+    } catch (...) {
+      break;
+    }
+  }
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return 0666u & ~static_cast<unsigned>(mask);
+}
+
+ReplacingFile::ReplacingFile(std::string finalPath, bool unicode, Method method)
+    : finalPath_(std::move(finalPath)), folder_(folderOf(finalPath_)) {
+  if (finalPath_.empty()) {
+    fail("no file name", EINVAL);
+    return;
+  }
+#ifdef O_TMPFILE
+  if (method == Method::Unnamed) {
+    // The mode given here is the new file's mode under the umask, as for any new file.
+    fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    unnamed_ = fd_ >= 0;
+  }
+#endif
+  for (int attempt = 0; fd_ < 0 && attempt < 16; ++attempt) {
+    const std::string candidate = temporaryNameIn(folder_);
+    fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ >= 0) temporaryPath_ = candidate;
+    else if (errno != EEXIST) break;
+  }
+  if (fd_ < 0) {
+    fail("the temporary file cannot be created in " + folder_, errno);
+    return;
+  }
+  const int streamFd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (streamFd < 0) {
+    fail("the temporary file cannot be opened", errno);
+    discard();
+    return;
+  }
+  stream_ = std::make_unique<TextStream>(streamFd, unicode);
+}
+
+ReplacingFile::~ReplacingFile() { discard(); }
+
+void ReplacingFile::discard() {
+  stream_.reset();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
+  temporaryPath_.clear();
+}
+
+bool ReplacingFile::fail(const std::string& what, int errorNumber) {
+  error_ = errorNumber != 0 ? what + ": " + std::strerror(errorNumber) : what;
+  return false;
+}
+
+bool ReplacingFile::commit() {
+  if (!stream_) return false;
+  const bool written = stream_->close();
+  const int writeError = stream_->lastError();
+  stream_.reset();
+  if (!written) {
+    fail("the page could not be written", writeError);
+    discard();
+    return false;
+  }
+
+  struct stat existing {};
+  if (::lstat(finalPath_.c_str(), &existing) == 0) {
+    if (S_ISDIR(existing.st_mode)) {
+      fail(finalPath_ + " is a folder", 0);
+      discard();
+      return false;
+    }
+    // A read-only page is one the user protected: it stays.
+    if (S_ISREG(existing.st_mode) && (existing.st_mode & S_IWUSR) == 0) {
+      fail(finalPath_ + " is read-only", 0);
+      discard();
+      return false;
+    }
+  }
+
+  if (unnamed_) {
+    // A name for the unnamed file first: rename() then swaps it in at once.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    for (int attempt = 0; temporaryPath_.empty() && attempt < 16; ++attempt) {
+      const std::string candidate = temporaryNameIn(folder_);
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        temporaryPath_ = candidate;
+      else if (errno != EEXIST) break;
+    }
+    if (temporaryPath_.empty()) {
+      fail("the page could not be put in place", errno);
+      discard();
+      return false;
+    }
+  } else if (::fchmod(fd_, static_cast<mode_t>(newFileMode())) != 0) {
+    fail("the page's permissions could not be set", errno);
+    discard();
+    return false;
+  }
+  if (::rename(temporaryPath_.c_str(), finalPath_.c_str()) != 0) {
+    fail("the page could not be put in place", errno);
+    discard();
+    return false;
+  }
+  temporaryPath_.clear();
+  ::close(fd_);
+  fd_ = -1;
+  return true;
+}
+
+}  // namespace velmora

@@ -1,0 +1,110 @@
+// The page files a run leaves: every page whole (a failed write keeps the
+// old one), no temporary file after a stop, and old numbered pages removed
+// only for the sheet that is split now.
+
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+
+#include <filesystem>
+
+#include "e2e/measured_run.h"
+#include "spreadsheet/xlsx_fixture.h"
+#include "support/scratch_folder.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using velmora::testing::readBytes;
+using velmora::testing::ScratchFolder;
+using Names = std::vector<std::string>;
+
+class PageFiles : public ::testing::Test {
+ public:
+  void SetUp() override {
+    folder.folder("src");
+    folder.folder("dest");
+    folder.folder("logs");
+  }
+  // Sheets by name, each with `rows` rows of text in columns A to `columns`.
+  void book(const std::vector<std::pair<std::string, int>>& sheets, int columns = 1) {
+    lxw_workbook* workbook = workbook_new(folder.at("src/h.xlsx").c_str());
+    for (const auto& [name, rows] : sheets) {
+      lxw_worksheet* sheet = workbook_add_worksheet(workbook, name.c_str());
+      for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+          worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), "text", nullptr);
+    }
+    workbook_close(workbook);
+  }
+  testing::MeasuredRun run(const std::string& keys = "", const testing::RunOptions& options = {}) {
+    folder.file("job.tvx", "[Program]\r\nReadFolder=src\r\nDestFolder=dest\r\nExcelExt=xlsx\r\n"
+                           "B_Cmd_Run=False\r\nCreateBookFolder=False\r\nOverWriteCheck=False\r\n" + keys);
+    return testing::runMeasured(VELMORA_BINARY, {"--console", "job.tvx"}, folder.path(), folder.at("logs"),
+                                options);
+  }
+  Names pages() const {
+    Names names;
+    for (const auto& entry : fs::directory_iterator(folder.at("dest")))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  ScratchFolder folder;
+};
+
+TEST_F(PageFiles, NumberedPagesGoOnlyForTheSplitSheetAndNeverWhenThisRunWroteThem) {
+  book({{"Data(1)", 1}, {"Data(2)", 1}, {"Data", 1}, {"Big", 5}});
+  // Left by an earlier run: Big whole and split into more tables, a stray
+  // numbered page of Data, and a user's own file.
+  for (const char* name : {"h_Big.htm", "h_Big(4).htm", "h_Big(12).htm", "h_Big(old).htm", "h_Data(3).htm"})
+    folder.file(std::string("dest/") + name, "earlier");
+  const auto result = run("B_Table_RowMaxSelect=True\r\nI_Table_RowMaxSelect=2\r\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(pages(), (Names{"h_Big(1).htm", "h_Big(2).htm", "h_Big(3).htm", "h_Big(old).htm", "h_Data(1).htm",
+                            "h_Data(2).htm", "h_Data(3).htm", "h_Data.htm"}));
+  for (const char* name : {"h_Data(1).htm", "h_Data(2).htm", "h_Data.htm", "h_Big(3).htm"})
+    EXPECT_NE(readBytes(folder.at(std::string("dest/") + name)).find("</html>"), std::string::npos) << name;
+  EXPECT_NE(result.err.find("6 ページを書き込みました"), std::string::npos) << result.err;
+}
+
+TEST_F(PageFiles, AFullDiskKeepsTheOldPageAndTheTerminalSaysWhy) {
+  book({{"Small", 1}, {"Large", 2000}}, 10);
+  folder.file("dest/h_Large.htm", "the old page");
+  // Writes past 256 KiB fail as on a full disk; the small page fits.
+  testing::RunOptions options;
+  options.fileSizeLimit = 256 * 1024;
+  const auto result = run("", options);
+  EXPECT_EQ(readBytes(folder.at("dest/h_Large.htm")), "the old page");
+  EXPECT_EQ(pages(), (Names{"h_Large.htm", "h_Small.htm"}));
+  EXPECT_NE(result.err.find("[Large] ページを書き込めませんでした: the page could not be written: File too large"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("失敗 1"), std::string::npos) << result.err;
+}
+
+TEST_F(PageFiles, SigtermStopsTheRunLikeCtrlCAndLeavesNoTemporaryFile) {
+  // Sheets that take a while: each a merge of the whole sheet, a million rows.
+  std::string rows = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
+  std::map<int, std::pair<std::string, std::string>> sheets;
+  for (int i = 1; i <= 8; ++i)
+    sheets[i] = {"S" + std::to_string(i),
+                 testing::worksheet(rows, "<mergeCells count=\"1\"><mergeCell ref=\"A1:XFD1048576\"/></mergeCells>")};
+  testing::writeZip(folder.at("src/h.xlsx"), testing::workbookParts(sheets));
+  testing::RunOptions options;
+  options.signalNumber = SIGTERM;
+  options.signalAfter = std::chrono::milliseconds(1500);
+  const auto result = run("", options);
+  EXPECT_EQ(result.status, 128 + SIGTERM) << result.err;
+  EXPECT_NE(result.err.find("キャンセル"), std::string::npos) << result.err;
+  const Names written = pages();
+  EXPECT_LT(written.size(), 8u) << "the run ended before the signal";
+  for (const std::string& name : written) {
+    EXPECT_EQ(name.front(), 'h') << "a temporary file was left: " << name;
+    EXPECT_TRUE(readBytes(folder.at("dest/" + name)).ends_with("</body></html>\r\n")) << name;
+  }
+}
+
+}  // namespace
+}  // namespace velmora
