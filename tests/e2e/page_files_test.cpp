@@ -88,7 +88,7 @@ TEST_F(PageFiles, SigtermStopsTheRunLikeCtrlCAndLeavesNoTemporaryFile) {
   // Sheets that take a while: each a merge of the whole sheet, a million rows.
   std::string rows = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
   std::map<int, std::pair<std::string, std::string>> sheets;
-  for (int i = 1; i <= 8; ++i)
+  for (int i = 1; i <= 40; ++i)
     sheets[i] = {"S" + std::to_string(i),
                  testing::worksheet(rows, "<mergeCells count=\"1\"><mergeCell ref=\"A1:XFD1048576\"/></mergeCells>")};
   testing::writeZip(folder.at("src/h.xlsx"), testing::workbookParts(sheets));
@@ -99,7 +99,7 @@ TEST_F(PageFiles, SigtermStopsTheRunLikeCtrlCAndLeavesNoTemporaryFile) {
   EXPECT_EQ(result.status, 128 + SIGTERM) << result.err;
   EXPECT_NE(result.err.find("キャンセル"), std::string::npos) << result.err;
   const Names written = pages();
-  EXPECT_LT(written.size(), 8u) << "the run ended before the signal";
+  EXPECT_LT(written.size(), 40u) << "the run ended before the signal";
   for (const std::string& name : written) {
     EXPECT_EQ(name.front(), 'h') << "a temporary file was left: " << name;
     EXPECT_TRUE(readBytes(folder.at("dest/" + name)).ends_with("</body></html>\r\n")) << name;
