@@ -90,6 +90,7 @@ set(VELMORA_CORE_SOURCES
   src/spreadsheet/numfmt/builtin_formats.cpp
   src/spreadsheet/numfmt/dates.cpp
   src/spreadsheet/numfmt/decimals.cpp
+  src/spreadsheet/numfmt/japanese_numerals.cpp
   src/spreadsheet/numfmt/lexer.cpp
   src/spreadsheet/numfmt/number_format.cpp
   src/spreadsheet/numfmt/render_date.cpp

@@ -141,7 +141,11 @@ TEST(NumberFormatNumbers, Fractions) {
       {"# ?/?", -1.25, "-1 1/4"},
       {"# ?/?", 0.3333, " 1/3"},
       {"# ?/?", 1.99, "2    "},
-      {"# ?\?/?\?", 3.14159265, "3 14/99"},
+      {"# ?\?/?\?", 3.14159265, "3  1/7 "},
+      {"# ?/?", 12.3, "12 1/3"},
+      {"# ?\?/?\?", 12.3, "12  3/10"},
+      {"# ?\?\?/?\?\?", 3.14159265, "3  16/113"},
+      {"# ?/?", 0.96, "1    "},
       {"# ?\?/?\?", 0.25, "  1/4 "},
       {"?/?", 1.5, "3/2"},
       {"?/?", 0, "0/1"},
@@ -169,7 +173,7 @@ TEST(NumberFormatNumbers, LiteralsAndBrackets) {
       {"_ * #,##0_ ", 5, " 5 "},
       {"[Red]0.00", 1, "1.00"},
       {"[Color10]0", 3, "3"},
-      {"[DBNum1]0", 12, "12"},
+      {"[DBNum1]0", 12, "十二"},
       {"[$¥-411]#,##0", 1000, "¥1,000"},
       {"[$€-407] 0.00", 2, "€ 2.00"},
       {"[$-411]0", 5, "5"},
@@ -244,9 +248,12 @@ TEST(NumberFormatDates, DatePartsAndNames) {
       {"ddd", 0, "Sat"},
       {"ddd", 61, "Thu"},
       {"yyyy/m/d", 2958465, "9999/12/31"},
-      {"yyyy/m/d", 2958466, "2958466"},
-      {"yyyy/m/d", -1, "-1"},
-      {"yyyy/m/d;@", -1.5, "-1.5"},
+      {"yyyy/m/d", 2958466, "########"},
+      {"yyyy/m/d", -1, "########"},
+      {"yyyy/m/d;@", -1.5, "########"},
+      {"h:mm", -0.25, "########"},
+      {"[h]:mm:ss", -1.5, "########"},
+      {"[mm]:ss;-[mm]:ss", -0.0625, "########"},
       {"[$-F800]dddd, mmmm dd, yyyy", 45306, "2024年1月15日"},
       {"[$-F400]h:mm:ss AM/PM", 0.5, "12:00:00"},
   });
@@ -257,7 +264,12 @@ TEST(NumberFormatDates, Date1904System) {
                {"yyyy/m/d", 1, "1904/1/2"},
                {"yyyy/m/d dddd", 43844, "2024/1/15 Monday"},
                {"yyyy/m/d", 2957003, "9999/12/31"},
-               {"yyyy/m/d", 2957004, "2957004"}},
+               {"yyyy/m/d", 2957004, "########"},
+               {"yyyy/m/d", -1, "-1904/1/2"},
+               {"h:mm", -0.25, "-6:00"},
+               {"[h]:mm:ss", -1.5, "-36:00:00"},
+               {"[mm]:ss", -0.0625, "-90:00"},
+               {"[h]:mm;(h:mm)", -0.25, "(6:00)"}},
               true);
 }
 
@@ -307,6 +319,55 @@ TEST(NumberFormatDates, TimesRoundToTheShownPrecision) {
   });
 }
 
+TEST(NumberFormatJapanese, DbNumNumbers) {
+  expectCases({
+      {"[DBNum1]0", 123, "百二十三"},
+      {"[DBNum2]0", 123, "壱百弐拾参"},
+      {"[DBNum3]0", 123, "１百２十３"},
+      {"[DBNum1]0", 0, "〇"},
+      {"[DBNum1]0", 10, "十"},
+      {"[DBNum1]0", 1000, "千"},
+      {"[DBNum1]0", 10000, "一万"},
+      {"[DBNum1]0", 1010, "千十"},
+      {"[DBNum1]0", 12345, "一万二千三百四十五"},
+      {"[DBNum1]0", 100020003, "一億二万三"},
+      {"[DBNum1]0", 1000000000000, "一兆"},
+      {"[DBNum2]0", 10, "壱拾"},
+      {"[DBNum2]0", 12345, "壱萬弐阡参百四拾伍"},
+      {"[DBNum3]0", 10, "１十"},
+      {"[DBNum1]#,##0", 1234, "千二百三十四"},
+      {"[DBNum1]0.00", 3.05, "三.〇五"},
+      {"[DBNum2]0.0", -2.5, "-弐.伍"},
+      {"[DBNum3]0.0", 12.5, "１十２.５"},
+      {"[DBNum1]General", 42, "四十二"},
+      {"[DBNum1][$-411]0\\円", 500, "五百円"},
+      {"[dbnum1]0", 7, "七"},
+      {"[DBNum4]0", 7, "7"},
+  });
+}
+
+TEST(NumberFormatJapanese, DbNumDatesAndLocaleNames) {
+  const double may7 = 45419;          // 2024-05-07, a Tuesday
+  const double oct12 = 45577.75;      // 2024-10-12 18:00, a Saturday
+  expectCases({
+      {"[DBNum1][$-411]ggge\"年\"m\"月\"d\"日\"", may7, "令和六年五月七日"},
+      {"[DBNum1]yyyy\"年\"m\"月\"d\"日\"", oct12, "二〇二四年十月十二日"},
+      {"[DBNum2]yyyy\"年\"m\"月\"d\"日\"", oct12, "弐〇弐四年壱拾月壱拾弐日"},
+      {"[DBNum3]yyyy\"年\"m\"月\"d\"日\"", oct12, "２０２４年１０月１２日"},
+      {"[DBNum1]h\"時\"mm\"分\"", oct12, "十八時〇分"},
+      {"[DBNum1][$-ja-JP-x-gannen]ggge\"年\"", 43586, "令和元年"},
+      {"[$-411]ddd", may7, "火"},
+      {"[$-411]dddd", may7, "火曜日"},
+      {"[$-ja-JP]mmm", oct12, "10月"},
+      {"[$-411]mmmm d", oct12, "10月 12"},
+      {"[$-411]h:mm AM/PM", oct12, "6:00 午後"},
+      {"[$-411]AM/PM h:mm", may7 + 0.25, "午前 6:00"},
+      {"[$-411]h:mm A/P", oct12, "6:00 P"},
+      {"[$-409]dddd mmm", may7, "Tuesday May"},
+      {"dddd mmm AM/PM", may7, "Tuesday May AM"},
+  });
+}
+
 TEST(NumberFormatBuiltins, JapaneseLocaleCodes) {
   EXPECT_EQ(builtinNumberFormat(0), "");
   EXPECT_EQ(builtinNumberFormat(23), "");
@@ -321,7 +382,10 @@ TEST(NumberFormatBuiltins, JapaneseLocaleCodes) {
                      B{13, CellValue::ofNumber(0.25), "  1/4 "},
                      B{22, CellValue::ofNumber(45306.75), "2024/1/15 18:00"},
                      B{28, CellValue::ofNumber(45306), "令和6年1月15日"},
-                     B{38, CellValue::ofNumber(-1234), "(1,234)"},
+                     B{37, CellValue::ofNumber(-1234), "-1,234"},
+                     B{38, CellValue::ofNumber(-1234), "-1,234"},
+                     B{39, CellValue::ofNumber(1234.5), "1,234.50"},
+                     B{40, CellValue::ofNumber(-1234.5), "-1,234.50"},
                      B{41, CellValue::ofNumber(-1234), " -1,234 "},
                      B{42, CellValue::ofNumber(1234), " ¥1,234 "},
                      B{42, CellValue::ofNumber(0), " ¥- "},

@@ -16,6 +16,9 @@
 
 namespace velmora {
 
+// Pixels of a column that text does not use: margins and the grid line.
+constexpr int kCellPaddingPixels = 5;
+
 // Maximum digit width in pixels of a font at 96 dpi; known faces from a
 // table, others estimated from the size.
 int maxDigitWidth(std::string_view fontName, double size);

@@ -4,6 +4,7 @@
 
 #include "spreadsheet/data/cell_address.h"
 #include "spreadsheet/model/color_resolve.h"
+#include "spreadsheet/model/column_width.h"
 #include "spreadsheet/model/excel_constants.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/worksheet.h"
@@ -244,7 +245,10 @@ std::string Range::text() const {
   const CellRecord* cell = sheet_->findCell(rect_.firstRow, rect_.firstColumn);
   if (!cell || cell->type == CellType::Blank) return {};
   Workbook& book = sheet_->workbook();
-  return book.numberFormat(cell->style).format(sheet_->valueOf(*cell), book.info().date1904);
+  // A date the spreadsheet cannot show fills the cell's text area with "#".
+  const double pixels = sheet_->columnWidthPoints(rect_.firstColumn) * 4 / 3;
+  const int hashes = static_cast<int>((pixels - kCellPaddingPixels) / book.defaultDigitWidth());
+  return book.numberFormat(cell->style).format(sheet_->valueOf(*cell), book.info().date1904, hashes);
 }
 
 double Range::width() const {

@@ -55,6 +55,8 @@ struct Section {
   bool twelveHour = false;
   bool hasEra = false;
   bool gannen = false;  // the first year of an era shown as 元
+  bool japaneseNames = false;  // month and day names, AM/PM of a Japanese locale
+  std::uint8_t dbNum = 0;      // 1..3: kanji, formal kanji, full-width digits with kanji units
   int subSecondDigits = 0;
 
   bool matches(double v) const {

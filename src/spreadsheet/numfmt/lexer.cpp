@@ -44,6 +44,13 @@ bool parseCondition(std::string_view text, Section& section) {
   return true;
 }
 
+bool isJapaneseLocale(std::string_view locale) {
+  if (startsWithIgnoreCase(locale, 0, "ja") && (locale.size() == 2 || locale[2] == '-')) return true;
+  std::uint32_t lcid = 0;
+  const auto result = std::from_chars(locale.data(), locale.data() + locale.size(), lcid, 16);
+  return result.ec == std::errc() && result.ptr == locale.data() + locale.size() && (lcid & 0xFFFF) == 0x411;
+}
+
 SystemFormat systemFormatOf(std::string_view locale) {
   if (startsWithIgnoreCase(locale, 0, "x-sysdate")) return SystemFormat::LongDate;
   if (startsWithIgnoreCase(locale, 0, "x-systime")) return SystemFormat::Time;
@@ -113,11 +120,15 @@ bool lexSection(std::string_view s, std::vector<Lexeme>& out, Section& section, 
             const std::string_view locale = inside.substr(dash + 1);
             const SystemFormat f = systemFormatOf(locale);
             if (f != SystemFormat::None) system = f;
+            section.japaneseNames = section.japaneseNames || isJapaneseLocale(locale);
             for (std::size_t k = 0; k < locale.size(); ++k)
               section.gannen = section.gannen || startsWithIgnoreCase(locale, k, "gannen");
           }
         } else if (inside[0] == '<' || inside[0] == '>' || inside[0] == '=') {
           if (!parseCondition(inside, section)) return false;
+        } else if (inside.size() == 6 && startsWithIgnoreCase(inside, 0, "dbnum") && inside[5] >= '1' &&
+                   inside[5] <= '3') {
+          section.dbNum = static_cast<std::uint8_t>(inside[5] - '0');
         } else {
           const char unit = lowerAscii(inside[0]);
           bool elapsed = unit == 'h' || unit == 'm' || unit == 's';
@@ -129,7 +140,7 @@ bool lexSection(std::string_view s, std::vector<Lexeme>& out, Section& section, 
             l.count = static_cast<int>(inside.size());
             out.push_back(l);
           }
-          // Colours, [DBNum1] and the like change nothing in the text.
+          // Colours and the like change nothing in the text.
         }
         continue;
       }

@@ -3,10 +3,12 @@
 
 #include "spreadsheet/numfmt/number_format.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "spreadsheet/numfmt/compiled.h"
 #include "spreadsheet/numfmt/detail.h"
+#include "spreadsheet/numfmt/japanese_numerals.h"
 #include "spreadsheet/numfmt/render.h"
 #include "spreadsheet/numfmt/sections.h"
 
@@ -45,7 +47,7 @@ bool NumberFormat::isDateTime() const {
          compiled_->numberSections[0].type == SectionType::Date;
 }
 
-std::string NumberFormat::format(const CellValue& value, bool date1904) const {
+std::string NumberFormat::format(const CellValue& value, bool date1904, int hashes) const {
   std::string out;
   switch (value.type) {
     case CellValue::Type::Empty: return out;
@@ -78,16 +80,23 @@ std::string NumberFormat::format(const CellValue& value, bool date1904) const {
   switch (section->type) {
     case SectionType::Empty:
       break;
-    case SectionType::Number:
+    case SectionType::Number: {
       if (minus) out += '-';
+      const std::size_t start = out.size();
       renderer.numberSection(*section, magnitude);
+      if (section->dbNum != 0) out.replace(start, std::string::npos, numfmt::rewriteDigits(out.substr(start), section->dbNum));
       break;
+    }
     case SectionType::Date:
-      // A negative date is no date, whichever section it went to.
-      if (!renderer.dateSection(*section, v, date1904)) {
-        out.clear();
-        appendGeneralNumber(out, v);
+      // The 1904 system shows a negative date or time as its magnitude with
+      // a minus sign; the 1900 system cannot show it, nor a date past 9999.
+      if (v < 0 && date1904) {
+        if (minus) out += '-';
+        if (renderer.dateSection(*section, magnitude, date1904)) break;
+      } else if (renderer.dateSection(*section, v, date1904)) {
+        break;
       }
+      out.assign(static_cast<std::size_t>(std::max(hashes, 1)), '#');
       break;
     case SectionType::Text:
       appendGeneralNumber(out, v);

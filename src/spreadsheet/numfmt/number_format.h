@@ -21,8 +21,13 @@ class NumberFormat {
   // Never fails: a code it cannot parse shows values as General does.
   static NumberFormat compile(std::string_view code);
 
-  // The text the spreadsheet shows for the value (no column-width "####").
-  std::string format(const CellValue& value, bool date1904) const;
+  // The text the spreadsheet shows for the value. A date or time it cannot
+  // show (negative in the 1900 system, after 9999) is `hashes` "#" signs, as
+  // many as fill the cell; a value too wide for its column is not cut here.
+  std::string format(const CellValue& value, bool date1904, int hashes = kDefaultHashes) const;
+
+  // The "#" signs of a column of the default width.
+  static constexpr int kDefaultHashes = 8;
 
   // True when the format shows numbers as dates or times.
   bool isDateTime() const;

@@ -4,13 +4,14 @@
 #include <charconv>
 
 #include "spreadsheet/numfmt/detail.h"
+#include "spreadsheet/numfmt/japanese_numerals.h"
 #include "spreadsheet/numfmt/render.h"
 
 namespace velmora::numfmt {
 
 namespace {
 
-void appendNumber(std::string& out, std::uint64_t value, int width = 0) {
+void appendNumber(std::string& out, std::uint64_t value, int width) {
   char buffer[24];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   for (auto n = result.ptr - buffer; n < width; ++n) out += '0';
@@ -39,42 +40,67 @@ bool Renderer::dateSection(const Section& s, double serial, bool date1904) {
   const int hour12 = p.hour % 12 == 0 ? 12 : p.hour % 12;
   const int hour = s.twelveHour ? hour12 : p.hour;
   const auto totalHours = static_cast<std::uint64_t>(p.days * 24 + p.hour);
+  // Under [DBNum] years and fractions of seconds go digit for digit, the
+  // other parts with units (十二月); style 3 keeps plain full-width digits.
+  std::string digits;
+  auto field = [&](std::uint64_t value, int width, bool byDigit) {
+    if (s.dbNum == 0) {
+      appendNumber(out_, value, width);
+      return;
+    }
+    digits.clear();
+    appendNumber(digits, value, width);
+    if (byDigit || s.dbNum == 3) appendDigitByDigit(out_, digits, s.dbNum);
+    else appendWithUnits(out_, digits, s.dbNum);
+  };
+  auto monthName = [&] {
+    field(static_cast<std::uint64_t>(p.month), 0, false);
+    out_ += "月";
+  };
   for (const Token& t : s.tokens) {
     switch (t.kind) {
       case TokenKind::Literal: out_ += text(t); break;
-      case TokenKind::Year2: appendNumber(out_, static_cast<std::uint64_t>(p.year % 100), 2); break;
-      case TokenKind::Year4: appendNumber(out_, static_cast<std::uint64_t>(p.year), 4); break;
-      case TokenKind::Month: appendNumber(out_, static_cast<std::uint64_t>(p.month)); break;
-      case TokenKind::Month2: appendNumber(out_, static_cast<std::uint64_t>(p.month), 2); break;
-      case TokenKind::MonthAbbr: out_ += kMonthAbbr[p.month - 1]; break;
-      case TokenKind::MonthFull: out_ += kMonthFull[p.month - 1]; break;
-      case TokenKind::MonthLetter: out_ += kMonthFull[p.month - 1][0]; break;
-      case TokenKind::Day: appendNumber(out_, static_cast<std::uint64_t>(p.day)); break;
-      case TokenKind::Day2: appendNumber(out_, static_cast<std::uint64_t>(p.day), 2); break;
-      case TokenKind::DayAbbr: out_ += kDayAbbr[p.weekday]; break;
-      case TokenKind::DayFull: out_ += kDayFull[p.weekday]; break;
+      case TokenKind::Year2: field(static_cast<std::uint64_t>(p.year % 100), 2, true); break;
+      case TokenKind::Year4: field(static_cast<std::uint64_t>(p.year), 4, true); break;
+      case TokenKind::Month: field(static_cast<std::uint64_t>(p.month), 0, false); break;
+      case TokenKind::Month2: field(static_cast<std::uint64_t>(p.month), 2, false); break;
+      case TokenKind::MonthAbbr:
+      case TokenKind::MonthFull:
+      case TokenKind::MonthLetter:
+        if (s.japaneseNames) monthName();
+        else if (t.kind == TokenKind::MonthLetter) out_ += kMonthFull[p.month - 1][0];
+        else out_ += (t.kind == TokenKind::MonthAbbr ? kMonthAbbr : kMonthFull)[p.month - 1];
+        break;
+      case TokenKind::Day: field(static_cast<std::uint64_t>(p.day), 0, false); break;
+      case TokenKind::Day2: field(static_cast<std::uint64_t>(p.day), 2, false); break;
+      case TokenKind::DayAbbr: out_ += (s.japaneseNames ? kWeekdayJa : kDayAbbr)[p.weekday]; break;
+      case TokenKind::DayFull: out_ += (s.japaneseNames ? kWeekdayJaFull : kDayFull)[p.weekday]; break;
       case TokenKind::WeekdayJa: out_ += kWeekdayJa[p.weekday]; break;
       case TokenKind::WeekdayJaFull: out_ += kWeekdayJaFull[p.weekday]; break;
-      case TokenKind::Hour: appendNumber(out_, static_cast<std::uint64_t>(hour)); break;
-      case TokenKind::Hour2: appendNumber(out_, static_cast<std::uint64_t>(hour), 2); break;
-      case TokenKind::Minute: appendNumber(out_, static_cast<std::uint64_t>(p.minute)); break;
-      case TokenKind::Minute2: appendNumber(out_, static_cast<std::uint64_t>(p.minute), 2); break;
-      case TokenKind::Second: appendNumber(out_, static_cast<std::uint64_t>(p.second)); break;
-      case TokenKind::Second2: appendNumber(out_, static_cast<std::uint64_t>(p.second), 2); break;
+      case TokenKind::Hour: field(static_cast<std::uint64_t>(hour), 0, false); break;
+      case TokenKind::Hour2: field(static_cast<std::uint64_t>(hour), 2, false); break;
+      case TokenKind::Minute: field(static_cast<std::uint64_t>(p.minute), 0, false); break;
+      case TokenKind::Minute2: field(static_cast<std::uint64_t>(p.minute), 2, false); break;
+      case TokenKind::Second: field(static_cast<std::uint64_t>(p.second), 0, false); break;
+      case TokenKind::Second2: field(static_cast<std::uint64_t>(p.second), 2, false); break;
       case TokenKind::SubSecond: {
         int value = p.subSecond;
         for (int k = t.arg; k < s.subSecondDigits; ++k) value /= 10;
         out_ += '.';
-        appendNumber(out_, static_cast<std::uint64_t>(value), t.arg);
+        field(static_cast<std::uint64_t>(value), t.arg, true);
         break;
       }
-      case TokenKind::ElapsedHour: appendNumber(out_, totalHours, t.arg); break;
-      case TokenKind::ElapsedMinute: appendNumber(out_, totalHours * 60 + static_cast<std::uint64_t>(p.minute), t.arg); break;
+      case TokenKind::ElapsedHour: field(totalHours, t.arg, false); break;
+      case TokenKind::ElapsedMinute: field(totalHours * 60 + static_cast<std::uint64_t>(p.minute), t.arg, false); break;
       case TokenKind::ElapsedSecond:
-        appendNumber(out_, (totalHours * 60 + static_cast<std::uint64_t>(p.minute)) * 60 + static_cast<std::uint64_t>(p.second),
-                     t.arg);
+        field((totalHours * 60 + static_cast<std::uint64_t>(p.minute)) * 60 + static_cast<std::uint64_t>(p.second), t.arg,
+              false);
         break;
       case TokenKind::AmPm: {
+        if (s.japaneseNames && t.arg == 2) {  // AM/PM, not A/P
+          out_ += p.hour < 12 ? "午前" : "午後";
+          break;
+        }
         const std::string_view both = text(t);
         out_ += p.hour < 12 ? both.substr(0, t.arg) : both.substr(t.arg);
         break;
@@ -85,7 +111,7 @@ bool Renderer::dateSection(const Section& s, double serial, bool date1904) {
       case TokenKind::EraYear:
       case TokenKind::EraYear2:
         if (s.gannen && era.index >= 0 && era.year == 1) out_ += "元";
-        else appendNumber(out_, static_cast<std::uint64_t>(era.year), t.kind == TokenKind::EraYear2 ? 2 : 0);
+        else field(static_cast<std::uint64_t>(era.year), t.kind == TokenKind::EraYear2 ? 2 : 0, false);
         break;
       default: break;
     }

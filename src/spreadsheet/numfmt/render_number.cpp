@@ -60,8 +60,9 @@ class RightAligned {
   int index_ = 0;
 };
 
-// The closest fraction with a denominator below maxDenominator + 1
-// (continued fractions, with the best semiconvergent at the end).
+// The last convergent of the continued fraction of x whose denominator
+// fits: the spreadsheet stops there rather than looking for a closer
+// fraction between convergents (0.3 under ?/? is 1/3, not 2/7).
 void approximate(double x, std::uint64_t maxDenominator, std::uint64_t& num, std::uint64_t& den) {
   std::uint64_t p0 = 0, q0 = 1, p1 = 1, q1 = 0;
   double rest = x;
@@ -70,15 +71,7 @@ void approximate(double x, std::uint64_t maxDenominator, std::uint64_t& num, std
     if (whole > 1e15) break;
     const auto a = static_cast<std::uint64_t>(whole);
     const std::uint64_t q2 = a * q1 + q0;
-    if (q2 > maxDenominator) {
-      const std::uint64_t k = q1 == 0 ? 0 : (maxDenominator - q0) / q1;
-      const std::uint64_t ps = k * p1 + p0, qs = k * q1 + q0;
-      if (q1 == 0 || (qs > 0 && std::fabs(x - static_cast<double>(ps) / static_cast<double>(qs)) <
-                                    std::fabs(x - static_cast<double>(p1) / static_cast<double>(q1)))) {
-        p1 = ps, q1 = qs;
-      }
-      break;
-    }
+    if (q2 > maxDenominator) break;
     const std::uint64_t p2 = a * p1 + p0;
     p0 = p1, q0 = q1, p1 = p2, q1 = q2;
     const double part = rest - whole;
