@@ -3,8 +3,6 @@
 // byte into content.xml and styles.xml of a package, so the fuzzer mutates
 // XML rather than deflate streams.
 
-#include <zip.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +10,7 @@
 
 #include "spreadsheet/data/workbook_data.h"
 #include "spreadsheet/ods/reader.h"
+#include "stored_zip.h"
 
 namespace {
 
@@ -24,30 +23,7 @@ std::string packageOf(std::string_view input) {
       {"content.xml", content},
       {"styles.xml", styles},
   };
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-  zip_source_keep(buffer);
-  zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
-  for (const auto& [name, bytes] : parts) {
-    if (bytes.empty()) continue;
-    zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-    const zip_int64_t index = zip_file_add(archive, name, source, 0);
-    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
-  }
-  zip_close(archive);
-  std::string out;
-  zip_stat_t stat;
-  if (zip_source_open(buffer) == 0) {
-    if (zip_source_stat(buffer, &stat) == 0) {
-      out.resize(stat.size);
-      zip_source_read(buffer, out.data(), out.size());
-    }
-    zip_source_close(buffer);
-  }
-  zip_source_free(buffer);
-  zip_error_fini(&error);
-  return out;
+  return velmora::fuzzing::storedZip(parts);
 }
 
 }  // namespace
