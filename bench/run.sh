@@ -38,9 +38,9 @@ for cells in 200000 2000000; do
   build/convert_bench "$book" "$out/page-$cells.htm"
   build/convert_bench "$book" "$out/page-$cells-css.htm" --css
 done
-for spec in "50000:100,000 formulas:cached uncached" "200000:2,000,000 cells:values cached"; do
-  rows=${spec%%:*}
-  rest=${spec#*:}
+for job in "50000:100,000 formulas:cached uncached" "200000:2,000,000 cells:values cached"; do
+  rows=${job%%:*}
+  rest=${job#*:}
   echo "== formulas, $rows rows of ten cells (${rest%%:*})"
   for mode in ${rest#*:}; do
     book="$out/formulas-$rows-$mode.xlsx"
