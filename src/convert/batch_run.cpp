@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "convert/read_ahead.h"
 #include "convert/sheet_converter.h"
 #include "convert/text_escape.h"
 #include "filelist/book_nodes.h"
@@ -216,7 +217,7 @@ bool Fnc_IsSkipOverWrite(UserInterface& ui, const std::string& path, std::int16_
 bool Fnc_ChangeData(ConversionSettings& settings, FileTree& folderTree, FileTree& fileList,
                     int currentList, UserInterface& ui,
                     const std::function<LocalDateTime()>& clock, BatchRunSummary* summary,
-                    const std::string& settingsFile) {
+                    const std::string& settingsFile, unsigned jobs) {
   BatchRunSummary counts;
   FileTree& tree = currentList == kFolderTreeList ? folderTree : fileList;
 
@@ -302,20 +303,32 @@ bool Fnc_ChangeData(ConversionSettings& settings, FileTree& folderTree, FileTree
       openProgress(ui, MessageKind::ProgressCancel);
       std::unordered_set<std::string> pagesOfThisRun;
       const ConvertEnvironment environment{settings, words, ui, clock, &counts.pagesWritten, &pagesOfThisRun};
+      // With more than one job, other threads open the next workbooks and read
+      // their sheets while this one writes pages, asks and reports in order.
+      std::vector<ReadAheadBook> ahead;
+      ahead.reserve(books.size());
       for (const ConvertBook& book : books) {
+        ReadAheadBook entry{book.BookPath, {}};
+        for (const ConvertSheet& sheet : book.Sheets) entry.sheetNames.push_back(sheet.SheetName);
+        ahead.push_back(std::move(entry));
+      }
+      BookReadAhead readAhead(std::move(ahead), jobs > 1 ? jobs - 1 : 0, jobs);
+      for (std::size_t bookIndex = 0; bookIndex < books.size(); ++bookIndex) {
+        const ConvertBook& book = books[bookIndex];
         std::string fileName;
         Fnc_GetFileName(book.BookPath, fileName);
         status(ui, "[" + fileName + "] ワークブックを確認しています...");
         ui.doEvents();
         if (ui.messageResult() == 0) break;
-        std::unique_ptr<Workbook> workbook;
-        if (const Outcome<> opened = Fnc_OpenWorkBook(*application, book.BookPath, workbook); !opened) {
+        Outcome<std::unique_ptr<Workbook>> opened = readAhead.take(bookIndex);
+        if (!opened) {
           ++counts.booksUnreadable;
           ui.msgBox(unreadableBookMessage(
                         ui, currentList == kFolderTreeList ? fileName : book.BookPath,
                         book.BookPath, opened.reason()),
                     msgbox::kCritical);
         } else {
+          std::unique_ptr<Workbook>& workbook = opened.value();
           for (const ConvertSheet& sheet : book.Sheets) {
             const std::string sheetStatus = "[" + sheet.SheetName + "] ワークシートを変換しています...";
             status(ui, sheetStatus);

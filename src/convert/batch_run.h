@@ -43,11 +43,14 @@ bool everySheetDone(const BatchRunSummary& summary);
 // `settingsFile` is the settings file being run, if any: like the source
 // folder and the listed workbooks it is never deleted, so a destination
 // that holds any of them is not cleared and no page replaces one of them
-// (the run is refused before anything is deleted).
+// (the run is refused before anything is deleted). With `jobs` above 1 the
+// next workbooks are read on other threads meanwhile; the pages, questions
+// and messages are those of a run with one job.
 bool Fnc_ChangeData(ConversionSettings& settings, FileTree& folderTree, FileTree& fileList,
                     int currentList, UserInterface& ui,
                     const std::function<LocalDateTime()>& clock = currentLocalDateTime,
-                    BatchRunSummary* summary = nullptr, const std::string& settingsFile = {});
+                    BatchRunSummary* summary = nullptr, const std::string& settingsFile = {},
+                    unsigned jobs = 1);
 
 // True when the file at `path` must not be written. Asks in `mode` 0 and may
 // change the mode for the rest of the run.

@@ -11,6 +11,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     line.console = true;
     first = 1;
   }
+  if (first < arguments.size() && arguments[first] == "--jobs") {
+    const std::string value = first + 1 < arguments.size() ? arguments[first + 1] : std::string();
+    unsigned long parsed = 0;
+    bool digits = !value.empty() && value.size() <= 4;
+    for (const char c : value) digits = digits && c >= '0' && c <= '9';
+    if (digits) parsed = std::stoul(value);
+    if (digits && parsed > 0) line.jobs = static_cast<unsigned>(parsed);
+    else line.jobsInvalid = true;
+    first += value.empty() ? 1 : 2;
+  }
   std::string joined;
   for (std::size_t i = first; i < arguments.size(); ++i) {
     if (i > first) joined += ' ';

@@ -12,6 +12,11 @@ struct CommandLine {
   std::string text;      // the arguments joined by blanks, trimmed
   bool console = false;  // "--console" came first: run in the terminal
   bool usage = false;    // "/?" anywhere, or "-h" / "--help" alone
+  // "--jobs N" (after "--console", if given): workbooks read at once by a
+  // terminal run; 0 when not given (then the number of cores). "--jobs"
+  // without a whole number above 0 leaves `jobsInvalid` set.
+  unsigned jobs = 0;
+  bool jobsInvalid = false;
 };
 
 // `arguments` excludes the program name.

@@ -25,7 +25,8 @@ CommandLineRunResult runSettingsFileJob(const fs::path& settingsFile, Conversion
                                         FileTree& folderTree, FileTree& fileList,
                                         UserInterface& ui,
                                         const std::function<void(int)>& showList,
-                                        const std::function<LocalDateTime()>& clock) {
+                                        const std::function<LocalDateTime()>& clock,
+                                        unsigned jobs) {
   CommandLineRunResult result;
   long unreadableWhileLoading = 0;
   const Outcome<> loaded =
@@ -36,7 +37,7 @@ CommandLineRunResult runSettingsFileJob(const fs::path& settingsFile, Conversion
   // A job whose data is not there converts nothing: no other folder stands in.
   if (loaded)
     result.reachedEnd = Fnc_ChangeData(settings, folderTree, fileList, result.shownList, ui, clock,
-                                       &result.summary, settingsFile.string());
+                                       &result.summary, settingsFile.string(), jobs);
   result.summary.booksUnreadable += unreadableWhileLoading;
   return result;
 }

@@ -37,7 +37,7 @@ struct CommandLineRunResult {
 CommandLineRunResult runSettingsFileJob(
     const std::filesystem::path& settingsFile, ConversionSettings& settings, FileTree& folderTree,
     FileTree& fileList, UserInterface& ui, const std::function<void(int)>& showList = {},
-    const std::function<LocalDateTime()>& clock = currentLocalDateTime);
+    const std::function<LocalDateTime()>& clock = currentLocalDateTime, unsigned jobs = 1);
 
 // Exit statuses of a command-line run.
 inline constexpr int kExitDone = 0;        // every ticked sheet written or deliberately skipped

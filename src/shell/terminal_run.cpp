@@ -4,12 +4,14 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "filelist/file_tree.h"
@@ -81,10 +83,17 @@ void hintAtUnlistedWorkbooks(ConsoleUi& ui, const CommandLineRunResult& result,
 
 int runInTerminal(const CommandLine& commandLine, const ProgramFiles& files) {
   if (commandLine.usage) {
-    std::printf("%s\n\n  --console  端末で実行します (進行状況は標準エラー出力へ)\n",
+    std::printf("%s\n\n  --console  端末で実行します (進行状況は標準エラー出力へ)\n"
+                "  --jobs N   同時に読み込むワークブックの数 (既定: CPU コア数)\n",
                 usageText(files.programName).c_str());
     return 0;
   }
+  if (commandLine.jobsInvalid) {
+    std::fprintf(stderr, "velmora: --jobs には 1 以上の整数を指定してください\n");
+    return 2;
+  }
+  const unsigned jobs = commandLine.jobs > 0 ? commandLine.jobs
+                                             : std::max(1u, std::thread::hardware_concurrency());
   const auto settingsFile = commandLineSettingsFile(commandLine.text);
   if (!settingsFile) {
     if (commandLine.text.empty())
@@ -124,7 +133,8 @@ int runInTerminal(const CommandLine& commandLine, const ProgramFiles& files) {
 
   const auto start = std::chrono::steady_clock::now();
   const CommandLineRunResult result =
-      runSettingsFileJob(*settingsFile, settings, folderTree, fileList, ui);
+      runSettingsFileJob(*settingsFile, settings, folderTree, fileList, ui, {},
+                         currentLocalDateTime, jobs);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const bool cancelled = interruptRequested != 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "../filelist/book_fixture.h"
 #include "filelist/folder_tree.h"
@@ -60,9 +61,18 @@ class BatchRun : public ::testing::Test {
   void TearDown() override { unsetenv("TMPDIR"); }
 
   void scan() { ASSERT_TRUE(Fnc_ReadFolderFiles(settings, folderTree, source, true)); }
-  bool run(int list = kFolderTreeList, LocalDateTime when = {2024, 5, 7, 9, 5, 3}) {
+  bool run(int list = kFolderTreeList, LocalDateTime when = {2024, 5, 7, 9, 5, 3}, unsigned jobs = 1) {
     return Fnc_ChangeData(settings, folderTree, fileList, list, ui, [when] { return when; },
-                          &summary);
+                          &summary, {}, jobs);
+  }
+  // Every file under the destination, by relative path, with its bytes.
+  std::map<std::string, std::string> pages() const {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(destination))
+      if (entry.is_regular_file())
+        found[fs::relative(entry.path(), destination).string()] =
+            velmora::testing::readBytes(entry.path().string());
+    return found;
   }
   bool written(const std::string& relative) const {
     return fs::is_regular_file(fs::u8path(destination + "/" + relative));
@@ -330,6 +340,64 @@ TEST_F(BatchRun, WorkbookKeepingItsPlaceholderEndsThePrePassWithoutSheets) {
   EXPECT_EQ(destinationEntries(), 0u);
   EXPECT_EQ(ui.boxes, std::vector<std::string>{kEndMessage});
   EXPECT_EQ(summary.sheetsRefused, 0);
+}
+
+TEST_F(BatchRun, ParallelRunWritesWhatASerialRunWrites) {
+  // Mixed workbooks: several sheets, empty sheets, charts, a damaged file,
+  // and pages already there so the overwrite question is asked in order.
+  for (int i = 0; i < 9; ++i) {
+    const std::string name = source + "/book" + std::to_string(i) + ".xlsx";
+    if (i % 3 == 0) writeBook(name, {"A", "-Empty", "B"}, i == 3);
+    else writeBook(name, {"S" + std::to_string(i)});
+  }
+  folder.file("src/broken.xlsx", "PK not a workbook");
+  settings.OverWriteCheck = true;
+  settings.CreateBookFolder = true;
+  struct RunResult {
+    std::map<std::string, std::string> pages;
+    std::vector<std::string> texts, boxes;
+    BatchRunSummary summary;
+  };
+  const auto runWith = [&](unsigned jobs) {
+    fs::remove_all(destination);
+    fs::create_directories(destination + "/book1");
+    folder.file("dest/book1/S1.htm", "old");
+    folder.file("dest/book4/S4.htm", "old");
+    folderTree.clear();
+    scan();
+    ui = RunUi{};
+    ui.modalAnswer = 2;  // いいえ: each question is asked, the old page kept
+    EXPECT_TRUE(run(kFolderTreeList, {2024, 5, 7, 9, 5, 3}, jobs));
+    return RunResult{pages(), ui.texts, ui.boxes, summary};
+  };
+  const RunResult serial = runWith(1);
+  EXPECT_EQ(serial.boxes.size(), 2u);  // the damaged file's message, the end
+  EXPECT_EQ(serial.summary.sheetsSkipped, 2);
+  EXPECT_GE(serial.pages.size(), 12u);
+  for (const unsigned jobs : {2u, 4u}) {
+    SCOPED_TRACE(jobs);
+    const RunResult parallel = runWith(jobs);
+    EXPECT_EQ(parallel.pages, serial.pages);
+    EXPECT_EQ(parallel.texts, serial.texts);
+    EXPECT_EQ(parallel.boxes, serial.boxes);
+    EXPECT_EQ(parallel.summary.pagesWritten, serial.summary.pagesWritten);
+    EXPECT_EQ(parallel.summary.sheetsConverted, serial.summary.sheetsConverted);
+    EXPECT_EQ(parallel.summary.sheetsSkipped, serial.summary.sheetsSkipped);
+    EXPECT_EQ(parallel.summary.booksUnreadable, serial.summary.booksUnreadable);
+  }
+  EXPECT_TRUE(fs::is_empty(temp));
+}
+
+TEST_F(BatchRun, CancelledParallelRunStopsItsReaders) {
+  for (int i = 0; i < 8; ++i) writeBook(source + "/b" + std::to_string(i) + ".xlsx", {"A"});
+  scan();
+  ui.cancelAtStatus = "[b2.xlsx] ワークブックを確認しています...";
+  EXPECT_TRUE(run(kFolderTreeList, {2024, 5, 7, 9, 5, 3}, 3));
+  EXPECT_TRUE(written("b1_A.htm"));
+  EXPECT_FALSE(written("b2_A.htm"));
+  EXPECT_EQ(destinationEntries(), 2u);
+  EXPECT_TRUE(fs::is_empty(temp));
+  EXPECT_EQ(ui.boxes, std::vector<std::string>{kEndMessage});
 }
 
 }  // namespace

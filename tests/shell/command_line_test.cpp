@@ -45,6 +45,29 @@ TEST(CommandLine, JoinsTrimsAndFindsTheRequests) {
   }
 }
 
+TEST(CommandLine, JobsCountInFrontOfThePath) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string text;
+    unsigned jobs;
+    bool invalid;
+  };
+  const Case cases[] = {
+      {{"--console", "--jobs", "3", "a.tvx"}, "a.tvx", 3, false},
+      {{"--jobs", "1", "a", "b.tvx"}, "a b.tvx", 1, false},
+      {{"a.tvx", "--jobs", "2"}, "a.tvx --jobs 2", 0, false},  // only in front
+      {{"--console", "--jobs", "0", "a.tvx"}, "a.tvx", 0, true},
+      {{"--console", "--jobs", "x", "a.tvx"}, "a.tvx", 0, true},
+      {{"--console", "--jobs"}, "", 0, true},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = parseCommandLine(c.arguments);
+    EXPECT_EQ(line.text, c.text) << c.text;
+    EXPECT_EQ(line.jobs, c.jobs) << c.text;
+    EXPECT_EQ(line.jobsInvalid, c.invalid) << c.text;
+  }
+}
+
 TEST(CommandLine, SurroundingQuotesAreDroppedOnePerSide) {
   EXPECT_EQ(settingsFileText("\"/a b/job.tvx\""), "/a b/job.tvx");
   EXPECT_EQ(settingsFileText("\"/a/job.tvx"), "/a/job.tvx");

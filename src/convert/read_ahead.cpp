@@ -1,0 +1,94 @@
+#include "convert/read_ahead.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+
+#include "spreadsheet/model/workbook_access.h"
+#include "spreadsheet/model/worksheet.h"
+
+namespace velmora {
+
+BookReadAhead::BookReadAhead(std::vector<ReadAheadBook> books, unsigned workers, std::size_t depth)
+    : books_(std::move(books)), depth_(std::max<std::size_t>(depth, 1)), slots_(books_.size()) {
+  const std::size_t count = std::min<std::size_t>(workers, books_.size());
+  threads_.reserve(count);
+  // The workers start with every signal blocked, so Ctrl+C reaches the run's
+  // own thread, where it must interrupt a question waiting for an answer.
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &previous);
+  for (std::size_t i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+BookReadAhead::~BookReadAhead() { stop(); }
+
+void BookReadAhead::stop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  for (std::thread& thread : threads_)
+    if (thread.joinable()) thread.join();
+  threads_.clear();
+  for (Slot& slot : slots_) slot.book.reset();
+}
+
+Outcome<std::unique_ptr<Workbook>> BookReadAhead::open(const ReadAheadBook& book, bool readSheets) {
+  Application application;
+  std::unique_ptr<Workbook> workbook;
+  if (Outcome<> opened = Fnc_OpenWorkBook(application, book.path, workbook); !opened)
+    return fail(opened.reason());
+  if (!readSheets) return workbook;
+  for (const std::string& name : book.sheetNames) {
+    // A sheet that cannot be read here fails again, with its message, when
+    // the converter asks for it.
+    try {
+      workbook->sheet(name).data();
+    } catch (const std::exception&) {
+    }
+  }
+  return workbook;
+}
+
+void BookReadAhead::work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] {
+      return stopping_ || nextToOpen_ >= books_.size() || nextToOpen_ < nextToTake_ + depth_;
+    });
+    if (stopping_ || nextToOpen_ >= books_.size()) return;
+    const std::size_t index = nextToOpen_++;
+    slots_[index].state = Slot::State::Opening;
+    lock.unlock();
+    Outcome<std::unique_ptr<Workbook>> book = open(books_[index], true);
+    lock.lock();
+    if (book) slots_[index].book = std::move(book.value());
+    else slots_[index].reason = book.reason();
+    slots_[index].state = Slot::State::Ready;
+    changed_.notify_all();
+  }
+}
+
+Outcome<std::unique_ptr<Workbook>> BookReadAhead::take(std::size_t index) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (index >= slots_.size()) return fail("no such workbook in this run");
+  nextToTake_ = std::max(nextToTake_, index + 1);
+  changed_.notify_all();
+  if (threads_.empty() || (slots_[index].state == Slot::State::Waiting && index >= nextToOpen_)) {
+    // No worker has it: open it here, and keep the workers from it.
+    if (index >= nextToOpen_) nextToOpen_ = index + 1;
+    lock.unlock();
+    // Its sheets are read as they are converted, each under its own progress
+    // text, as in a run without read-ahead.
+    return open(books_[index], false);
+  }
+  changed_.wait(lock, [&] { return slots_[index].state == Slot::State::Ready; });
+  if (!slots_[index].book) return fail(slots_[index].reason);
+  return std::move(slots_[index].book);
+}
+
+}  // namespace velmora
