@@ -278,6 +278,8 @@ TEST_F(OdsFile, RepeatedRowsAndCellsSpansAndColumns) {
   const auto sheets = book->worksheets();
   ASSERT_EQ(sheets.size(), 2u);
   EXPECT_EQ(sheets[1]->info().state, SheetState::Hidden);
+  EXPECT_TRUE(sheets[1]->isEmptyForListing());
+  EXPECT_FALSE(sheets[0]->isEmptyForListing());
   Worksheet& sheet = *sheets[0];
   EXPECT_EQ(sheet.cell(1, 1).value(), CellValue::ofNumber(7));
   EXPECT_EQ(sheet.cell(1, 2).value(), CellValue::ofNumber(7));

@@ -135,9 +135,11 @@ class OdsReader : public WorkbookReader {
 
   SheetProbe probeSheet(std::size_t sheetIndex) override {
     const SheetData& sheet = sheetAt(sheetIndex);
+    // Empty: nothing but an A1 without a value, and no shapes.
     bool empty = sheet.shapeCount == 0;
-    for (const CellRecord& cell : sheet.cells)
-      if (cell.type != CellType::Blank) empty = false;
+    for (const RowRecord& row : sheet.rows)
+      for (std::uint32_t i = row.firstCell; i < row.firstCell + row.cellCount && empty; ++i)
+        if (row.row != 1 || sheet.cells[i].column != 1 || sheet.cells[i].type != CellType::Blank) empty = false;
     return SheetProbe{empty};
   }
 
