@@ -20,7 +20,7 @@ bool Fnc_GetEncodedCellText(const Range& cell, std::string& text) {
     }
     std::string shown = cell.text();
     blankControlCharacters(shown);
-    text = markupText(shown);
+    text = encodeDisplayedText(markupText(shown));
     return true;
   } catch (...) {
     return false;

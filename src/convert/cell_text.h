@@ -8,9 +8,11 @@
 namespace velmora {
 
 // Text values with HTML entities in place and with the characters CP932
-// lacks already replaced; other values as the cell displays them, with only
-// '&', '<', '>' and '"' as entities (a number format's literal text is text,
-// not markup). False (text unchanged) when the conversion fails.
+// lacks written as character references; other values as the cell
+// displays them, with only '&', '<', '>' and '"' as entities (a number
+// format's literal text is text, not markup), the yen sign as "&yen;" and
+// what CP932 lacks as its full-width form or a character reference. False
+// (text unchanged) when the conversion fails.
 bool Fnc_GetEncodedCellText(const Range& cell, std::string& text);
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 #include "convert/text_escape.h"
 
+#include "html/html_entities.h"
 #include "text/code_page.h"
 
 namespace velmora {
@@ -56,7 +57,7 @@ std::string Fnc_EscapeText(std::string_view text) {
       default: out += c; break;
     }
   }
-  return out;
+  return referenceUnholdable(out);
 }
 
 bool Fnc_SplitExtension(std::string_view path, std::string& base, std::string& extension) {

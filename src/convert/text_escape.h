@@ -11,7 +11,8 @@
 namespace velmora {
 
 // Double quote, "'", "<", ">" and blank become entities; "&" stays as it is,
-// so entities the user typed keep working.
+// so entities the user typed keep working. Characters CP932 cannot carry
+// become numeric character references.
 std::string Fnc_EscapeText(std::string_view text);
 
 // base = the text before the last ".", extension = the rest from that "." on.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <utility>
 
 #include "text/code_page.h"
@@ -342,9 +343,68 @@ std::string encodeEntities(std::string_view utf8) {
   return out;
 }
 
+namespace {
+
+void appendReference(std::string& out, char32_t codePoint) {
+  char buffer[16];
+  const int n = std::snprintf(buffer, sizeof buffer, "&#x%X;", static_cast<unsigned>(codePoint));
+  out.append(buffer, static_cast<std::size_t>(n));
+}
+
+// The full-width forms CP932 carries of the Latin-1 signs it lacks.
+char32_t fullWidthSign(char32_t codePoint) {
+  switch (codePoint) {
+    case 0xA2: return 0xFFE0;  // ¢
+    case 0xA3: return 0xFFE1;  // £
+    case 0xAC: return 0xFFE2;  // ¬
+    default: return 0;
+  }
+}
+
+bool allAscii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string referenceUnholdable(std::string_view utf8) {
+  if (allAscii(utf8)) return std::string(utf8);
+  std::string out;
+  out.reserve(utf8.size() + 8);
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t start = i;
+    const char32_t cp = nextUtf8(utf8, i);
+    if (ansiHolds(cp)) out.append(utf8, start, i - start);
+    else appendReference(out, cp);
+  }
+  return out;
+}
+
+std::string encodeDisplayedText(std::string_view utf8) {
+  if (allAscii(utf8)) return std::string(utf8);
+  std::string out;
+  out.reserve(utf8.size() + 8);
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t start = i;
+    const char32_t cp = nextUtf8(utf8, i);
+    if (cp == 0xA5) {
+      out += "&yen;";
+    } else if (ansiHolds(cp)) {
+      out.append(utf8, start, i - start);
+    } else if (const char32_t wide = fullWidthSign(cp)) {
+      appendUtf8(out, wide);
+    } else {
+      appendReference(out, cp);
+    }
+  }
+  return out;
+}
+
 bool encodeTextValue(std::string_view value, std::string& out) {
   try {
-    std::string text = value.empty() ? std::string() : ansiRoundTrip(encodeEntities(value));
+    std::string text = value.empty() ? std::string() : ansiRoundTrip(referenceUnholdable(encodeEntities(value)));
     out = std::move(text);
     return true;
   } catch (...) {

@@ -24,6 +24,17 @@ std::string_view htmlEntityFor(char32_t codePoint);
 // Every character that has an entity replaced by it, in one pass.
 std::string encodeEntities(std::string_view utf8);
 
+// Characters CP932 cannot carry, not even by a best fit, as numeric
+// character references (&#xAC00;), so that the page still shows them;
+// everything else unchanged.
+std::string referenceUnholdable(std::string_view utf8);
+
+// A displayed number, date or time as the page carries it: the yen sign as
+// "&yen;" (CP932 would write the backslash byte), the currency signs CP932
+// lacks as its full-width forms (￡ ￠ ￢), other characters it cannot carry
+// as numeric character references.
+std::string encodeDisplayedText(std::string_view utf8);
+
 // A text cell value as the page carries it: entities in place, then through
 // CP932 and back, so characters the page cannot hold are already replaced.
 // False, with `out` unchanged, when the conversion fails.

@@ -133,6 +133,13 @@ std::string ansiToUtf8(std::string_view ansi) {
   return out;
 }
 
+bool ansiHolds(char32_t codePoint) {
+  if (codePoint < 0x80) return true;
+  if (codePoint > 0xFFFF) return false;
+  const std::uint32_t entry = cp932::tables().encode[codePoint];
+  return (entry & cp932::Tables::kTwoBytes) != 0 || (entry & 0xFF) != '?';
+}
+
 std::string ansiRoundTrip(std::string_view utf8) {
   const cp932::Tables& t = cp932::tables();
   std::string out;

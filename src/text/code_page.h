@@ -17,6 +17,10 @@ namespace velmora {
 
 using ByteArray = std::vector<std::uint8_t>;
 
+// True when CP932 carries the character, exactly or by its best fit (it
+// does not become "?").
+bool ansiHolds(char32_t codePoint);
+
 // The program's text to and from CP932 bytes.
 std::string utf8ToAnsi(std::string_view utf8);
 std::string ansiToUtf8(std::string_view ansi);

@@ -34,7 +34,7 @@ TEST(CellText, EncodedAsThePageCarriesIt) {
   const Case cases[] = {
       {"A1", "1,234"},
       {"B1", "a&lt;b&nbsp;&amp;&nbsp;&quot;c&quot;&yen;&eacute;"},
-      {"C1", "表?"},  // the code page has no form for it
+      {"C1", "表&#x1F600;"},  // the code page has no form for it: a reference keeps it
       {"D1", "&lt;b&gt;"},
       {"Z9", ""},
   };

@@ -339,6 +339,31 @@ TEST_P(SheetConverter, TitleAndDateLines) {
             std::string::npos);
 }
 
+TEST_P(SheetConverter, TextsBeyondShiftJisAndCurrencySigns) {
+  book([](lxw_workbook* b, lxw_worksheet* sheet) {
+    lxw_format* yen = workbook_add_format(b);
+    format_set_num_format(yen, "\"¥\"#,##0");
+    lxw_format* pound = workbook_add_format(b);
+    format_set_num_format(pound, "[$£-809]#,##0.00");
+    lxw_format* date = workbook_add_format(b);
+    format_set_num_format(date, "yyyy/m/d");
+    worksheet_write_number(sheet, 0, 0, 1234, yen);
+    worksheet_write_number(sheet, 1, 0, 12.5, pound);
+    worksheet_write_string(sheet, 2, 0, "가나 Łódź", nullptr);
+    worksheet_write_number(sheet, 3, 0, -1, date);
+    worksheet_write_string(sheet, 4, 0, "東京〜", nullptr);
+    worksheet_set_column(sheet, 0, 0, 8.43, nullptr);  // 64 pixels: room for eight "#"
+  });
+  settings.I_Table_Title = 4;
+  settings.S_Table_TitleTxt = "서울";
+  ASSERT_TRUE(convert());
+  const std::string html = page();
+  EXPECT_EQ(firstColumn(html), (std::vector<std::string>{"&yen;1,234", "￡12.50",
+                                                         "&#xAC00;&#xB098;&nbsp;&#x141;&oacute;d&#x17A;",
+                                                         "########", "東京～"}));
+  EXPECT_NE(html.find(">&#xC11C;&#xC6B8;</div>"), std::string::npos);
+}
+
 TEST_P(SheetConverter, ValueRangeTrimming) {
   book([](lxw_workbook* b, lxw_worksheet* sheet) {
     lxw_format* fill = workbook_add_format(b);

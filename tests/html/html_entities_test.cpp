@@ -82,9 +82,33 @@ TEST(HtmlEntities, TextValueThroughTheCodePage) {
   EXPECT_EQ(out, "価格&nbsp;&yen;1,000&yen;");
   ASSERT_TRUE(encodeTextValue("ｶﾅＡ①髙 é", out));
   EXPECT_EQ(out, "ｶﾅＡ①髙&nbsp;&eacute;");
-  // No entity and no Shift_JIS form: the code page's substitute.
-  ASSERT_TRUE(encodeTextValue("a😀b", out));
-  EXPECT_EQ(out, "a?b");
+  // No entity and no Shift_JIS form: a numeric character reference.
+  ASSERT_TRUE(encodeTextValue("a😀b 가 ł 简", out));
+  EXPECT_EQ(out, "a&#x1F600;b&nbsp;&#xAC00;&nbsp;&#x142;&nbsp;&#x7B80;");
+  // Best fits keep the bytes they have today.
+  ASSERT_TRUE(encodeTextValue("〜‖", out));
+  EXPECT_EQ(out, "～∥");
+}
+
+TEST(HtmlEntities, CharactersTheCodePageLacksBecomeReferences) {
+  struct Case {
+    const char* text;
+    const char* referenced;
+    const char* displayed;
+  };
+  const Case cases[] = {
+      {"1,234 円", "1,234 円", "1,234 円"},
+      {"¥1,234", "¥1,234", "&yen;1,234"},
+      {"£1.50 ¢5 ¬", "&#xA3;1.50 &#xA2;5 &#xAC;", "￡1.50 ￠5 ￢"},
+      {"€1.50", "&#x20AC;1.50", "&#x20AC;1.50"},
+      {"₩100 가", "&#x20A9;100 &#xAC00;", "&#x20A9;100 &#xAC00;"},
+      {"〜 ¦ §", "〜 ¦ §", "〜 ¦ §"},
+      {"a < b", "a < b", "a < b"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(referenceUnholdable(c.text), c.referenced) << c.text;
+    EXPECT_EQ(encodeDisplayedText(c.text), c.displayed) << c.text;
+  }
 }
 
 }  // namespace
