@@ -241,7 +241,7 @@ bool Fnc_ChangeData(ConversionSettings& settings, FileTree& folderTree, FileTree
                                  "してください。");
   }
   const std::vector<std::string> inputs = runInputs(settings, tree, settingsFile);
-  const bool clearDestination = ui.commandLineMode() && settings.I_Cmd_Folder == 1;
+  const bool clearDestination = ui.commandLineMode() && settings.I_Cmd_Folder == kCommandLineFolderCleared;
   if (clearDestination) {
     if (const auto kept = inputInsideFolder(settings.DestFolder, inputs))
       return failedCheck(ui, keptInputMessage(settings.DestFolder, *kept));
@@ -264,7 +264,7 @@ bool Fnc_ChangeData(ConversionSettings& settings, FileTree& folderTree, FileTree
     if (ui.commandLineMode()) {
       if (clearDestination) {
         Fnc_ClearFolder(destination, true);
-      } else if (settings.I_Cmd_Folder == 2) {
+      } else if (settings.I_Cmd_Folder == kCommandLineFolderDated) {
         std::string stamped;
         Fnc_BuildPath(destination, dateTimeName(clock()), stamped);
         destination = stamped;

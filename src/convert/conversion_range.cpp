@@ -76,7 +76,7 @@ bool Fnc_AutoFitSheet(Worksheet& sheet, std::int16_t mode) {
 
 void prepareSheet(const ConversionSettings& settings, Worksheet& sheet) {
   const int kind = settings.I_Table_TblWidthKind;
-  if (settings.I_Table_TblWidth != 0 && (kind == 0 || kind == 3) && !Fnc_AutoFitSheet(sheet, 3))
+  if (settings.I_Table_TblWidth != kTableWidthNone && (kind == 0 || kind == 3) && !Fnc_AutoFitSheet(sheet, 3))
     throw SpreadsheetError("columns could not be fitted");
   if (!settings.B_Table_NotChangeCol || settings.S_Table_NotChangeCol.empty()) return;
   const auto entries = splitText(settings.S_Table_NotChangeCol, ',');
@@ -91,17 +91,17 @@ void prepareSheet(const ConversionSettings& settings, Worksheet& sheet) {
 
 Range chooseRange(const ConversionSettings& settings, Worksheet& sheet) {
   switch (settings.ExcelConvArea) {
-    case 0:
+    case kRangeUsed:
       return sheet.usedRange();
-    case 1: {
+    case kRangePrintArea: {
       const std::string area = sheet.printArea();
       return area.empty() ? sheet.usedRange() : sheet.range(area);
     }
-    case 2:
+    case kRangeCurrentRegion:
       return sheet.range("A1").currentRegion();
-    case 3:
+    case kRangeValues:
       return sheet.range(Fnc_GetValueRangeAddress(sheet.usedRange().address(), sheet));
-    case 4:
+    case kRangeGiven:
       return Fnc_IsRangeText(settings.S_ExcelConvArea) ? sheet.range(settings.S_ExcelConvArea)
                                                         : sheet.usedRange();
     default:

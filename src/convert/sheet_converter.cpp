@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "convert/cell_text.h"
+#include "seams/screen_units.h"
 #include "convert/cell_writer.h"
 #include "convert/conversion_range.h"
 #include "convert/css_fonts.h"
@@ -33,7 +34,6 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 // Twips per pixel of the screen the pages are laid out for (96 dpi).
-constexpr double kTwipsPerPixel = 15;
 
 struct Cancelled {};
 
@@ -145,7 +145,7 @@ void SheetConverter::run(const std::string& outputPath) {
   range_ = chooseRange(s_, sheet_);
   rangeRows_ = static_cast<std::int32_t>(range_->rowsCount());
   rangeColumns_ = static_cast<std::int32_t>(range_->columnsCount());
-  insertNumberColumn_ = s_.B_Table_AutoNo && s_.I_Table_AutoNoKind == 0;
+  insertNumberColumn_ = s_.B_Table_AutoNo && s_.I_Table_AutoNoKind == kNumbersInserted;
   tableColumns_ = static_cast<std::uint32_t>(rangeColumns_) + (insertNumberColumn_ ? 1 : 0);
   numberColumn_ = numberColumn(s_, tableColumns_);
 
@@ -181,7 +181,7 @@ void SheetConverter::readColumnWidths() {
       points = c == numberColumn_ ? sheet_.defaultColumnWidthPoints() : range_->cells(1, c - 1).width();
     else
       points = range_->cells(1, c).width();
-    const auto pixels = roundToInt32(points * 20 / kTwipsPerPixel);
+    const auto pixels = roundToInt32(points * kTwipsPerPoint / kTwipsPerPixel);
     require(pixels.has_value(), "column width out of range");
     widths_[c] = *pixels;
     totalWidth_ += *pixels;
@@ -309,10 +309,10 @@ void SheetConverter::writeTable(std::size_t tableIndex, const std::string& file)
   if (s_.B_Table_CellSpacing) table.cellspacing = std::to_string(s_.I_Table_CellSpacing);
   const int kind = s_.I_Table_TblWidthKind;
   const bool tableAuto = kind >= 0 && kind <= 2, tableGiven = kind >= 3 && kind <= 5;
-  if (s_.I_Table_TblWidth == 1) {
+  if (s_.I_Table_TblWidth == kTableWidthPixels) {
     if (tableAuto) table.width = std::to_string(totalWidth_);
     if (tableGiven) table.width = s_.S_Table_TblWidth;
-  } else if (s_.I_Table_TblWidth == 2) {
+  } else if (s_.I_Table_TblWidth == kTableWidthPercent) {
     if (tableAuto) table.width = "100%";
     if (tableGiven)
       table.width = s_.S_Table_TblWidth.ends_with('%') ? s_.S_Table_TblWidth : s_.S_Table_TblWidth + "%";
@@ -355,16 +355,16 @@ void SheetConverter::writeTable(std::size_t tableIndex, const std::string& file)
 std::string SheetConverter::titleFromSource(int source, const std::string& givenText) {
   std::string text;
   switch (source) {
-    case 1:
+    case kTitleBookName:
       Fnc_GetBaseName(sheet_.parentName(), text);
       blankControlCharacters(text);
       return Fnc_EscapeText(text);
-    case 2:
+    case kTitleSheetName:
       text = sheetName_;
       blankControlCharacters(text);
       return Fnc_EscapeText(text);
-    case 3: Fnc_GetEncodedCellText(sheet_.range("A1"), text); return text;
-    case 4: return Fnc_EscapeText(givenText);
+    case kTitleCellA1: Fnc_GetEncodedCellText(sheet_.range("A1"), text); return text;
+    case kTitleGivenText: return Fnc_EscapeText(givenText);
     default: return {};
   }
 }
@@ -412,7 +412,7 @@ std::string SheetConverter::positionedLine(std::int16_t position, const FontDesc
 }
 
 void SheetConverter::writeTitleLine(TextStream& out, bool above) {
-  if (s_.I_Table_Title == 0 || (s_.I_Table_TitleAlign % 2 == 0) != above) return;
+  if (s_.I_Table_Title == kTitleNone || (s_.I_Table_TitleAlign % 2 == 0) != above) return;
   const std::string text = titleText();
   if (text.empty()) return;
   requireWritten(out.writeLine(positionedLine(s_.I_Table_TitleAlign, s_.O_Table_TitleFont, text)), out);
@@ -471,9 +471,9 @@ void SheetConverter::setWidth(CellTagAttr& attr, std::uint32_t column) {
   if (widthsWritten_) return;
   const int kind = s_.I_Table_TblWidthKind;
   if (kind != 0 && kind != 1 && kind != 3 && kind != 4) return;
-  if (s_.I_Table_TblWidth == 1) {
+  if (s_.I_Table_TblWidth == kTableWidthPixels) {
     attr.width = std::to_string(widths_[column]);
-  } else if (s_.I_Table_TblWidth == 2) {
+  } else if (s_.I_Table_TblWidth == kTableWidthPercent) {
     require(totalWidth_ != 0, "every column has width 0");
     const auto percent = roundToInt32(static_cast<double>(widths_[column]) / static_cast<double>(totalWidth_) * 100);
     attr.width = std::to_string(percent.value_or(0)) + "%";
@@ -664,7 +664,7 @@ void SheetConverter::collectFonts() {
   fonts_.clear();
   FontTagAttr font;
   if (!s_.S_Table_DateFormat.empty() && Fnc_FontToAttr(s_.O_Table_DateFont, font)) fonts_.add(font);
-  if (s_.I_Table_Title != 0 && !titleText().empty() && Fnc_FontToAttr(s_.O_Table_TitleFont, font))
+  if (s_.I_Table_Title != kTitleNone && !titleText().empty() && Fnc_FontToAttr(s_.O_Table_TitleFont, font))
     fonts_.add(font);
 
   const auto numberRowFonts = [this] {

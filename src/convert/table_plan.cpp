@@ -5,19 +5,19 @@
 namespace velmora {
 
 bool topNumberRowOn(const ConversionSettings& s) {
-  return s.B_Table_AutoColNo && (s.I_Table_AutoColNo == 0 || s.I_Table_AutoColNo == 2);
+  return s.B_Table_AutoColNo && (s.I_Table_AutoColNo == kNumberRowTop || s.I_Table_AutoColNo == kNumberRowBoth);
 }
 
 bool topNumberRowInserted(const ConversionSettings& s) {
-  return topNumberRowOn(s) && s.I_Table_AutoColNoKind != 1;
+  return topNumberRowOn(s) && s.I_Table_AutoColNoKind != kNumbersOverwrite;
 }
 
 bool topNumberRowOverwrites(const ConversionSettings& s) {
-  return topNumberRowOn(s) && s.I_Table_AutoColNoKind == 1;
+  return topNumberRowOn(s) && s.I_Table_AutoColNoKind == kNumbersOverwrite;
 }
 
 bool bottomNumberRowOn(const ConversionSettings& s) {
-  return s.B_Table_AutoColNo && (s.I_Table_AutoColNo == 1 || s.I_Table_AutoColNo == 2);
+  return s.B_Table_AutoColNo && (s.I_Table_AutoColNo == kNumberRowBottom || s.I_Table_AutoColNo == kNumberRowBoth);
 }
 
 TablePlan planTables(const ConversionSettings& s, std::int32_t rangeRows, std::int32_t repeatRowCount) {

@@ -18,9 +18,6 @@ class QWidget;
 
 namespace velmora::gui {
 
-// The caption of every message box the dialogs show.
-inline constexpr const char* kApplicationTitle = "Velmora";
-
 // The installed family that stands for "ＭＳ ゴシック" (or "ＭＳ Ｐゴシック"):
 // that font when it is installed, otherwise an installed Japanese gothic.
 QString gothicFamily();

@@ -1,5 +1,7 @@
 #include "dialogs/general_options.h"
 
+#include "seams/screen_units.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>

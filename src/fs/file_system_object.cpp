@@ -193,7 +193,7 @@ bool Fnc_CreateFolder(std::string_view path) {
 
 bool Fnc_GetSpecialFolder(long kind, std::string& folder) {
   try {
-    if (kind != 2) return false;
+    if (kind != kTemporaryFolder) return false;
     const char* tmpdir = std::getenv("TMPDIR");
     std::string_view found = (tmpdir != nullptr && *tmpdir != '\0') ? tmpdir : "/tmp";
     while (found.size() > 1 && found.back() == '/') found.remove_suffix(1);

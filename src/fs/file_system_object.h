@@ -39,8 +39,10 @@ bool Fnc_DeleteFile(std::string_view path);
 // Creates one folder level; True when the folder existed or was created.
 bool Fnc_CreateFolder(std::string_view path);
 
-// Kind 2 is the temporary folder ($TMPDIR, else /tmp). The Windows and system
-// folders (kinds 0 and 1) have no counterpart here.
+// The temporary folder ($TMPDIR, else /tmp), the only special folder kind
+// here; the Windows and system folders (kinds 0 and 1) have no counterpart.
+inline constexpr long kTemporaryFolder = 2;
+
 bool Fnc_GetSpecialFolder(long kind, std::string& folder);
 
 // A file name nobody can guess: "rad" + 16 hexadecimal digits + ".tmp".

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "html/font_descriptor.h"
+#include "settings/option_codes.h"
 
 namespace velmora {
 

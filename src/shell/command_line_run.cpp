@@ -32,7 +32,7 @@ CommandLineRunResult runSettingsFileJob(const fs::path& settingsFile, Conversion
   const Outcome<> loaded =
       Fnc_ReadSettingFile(settings, folderTree, ui, settingsFile.string(), &unreadableWhileLoading);
   Fnc_ReadSelectFileList(settings, fileList, settingsFile.string());
-  result.shownList = settings.I_Cmd_FolderOrFile == 1 ? kSpecifiedFileList : kFolderTreeList;
+  result.shownList = settings.I_Cmd_FolderOrFile == kCommandLineFileList ? kSpecifiedFileList : kFolderTreeList;
   if (showList) showList(result.shownList);
   // A job whose data is not there converts nothing: no other folder stands in.
   if (loaded)

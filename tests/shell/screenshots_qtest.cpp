@@ -23,6 +23,7 @@
 
 #include "filelist/book_fixture.h"
 #include "filelist/specified_file_list.h"
+#include "dialogs/dialog_common.h"
 #include "dialogs/dialog_seam.h"
 #include "shell/window/about_box.h"
 #include "shell/window/common_dialogs.h"
@@ -133,7 +134,7 @@ class ScreenshotTest : public QObject {
   }
 
   void japaneseTextHasAFont() {
-    const QFontMetrics metrics(velmora::gui::windowFont());
+    const QFontMetrics metrics(velmora::gui::dialogFont());
     for (const QChar c : QString("変換元フォルダ指定ファイルｷｬﾝｾﾙ"))
       QVERIFY2(metrics.inFont(c), qPrintable(QString("no glyph for ") + c));
   }

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include "shell/window/file_tree_view.h"
+#include "dialogs/dialog_common.h"
 #include "shell/window/twips.h"
 
 #ifndef VELMORA_VERSION
@@ -29,7 +30,7 @@ SFrm_About::SFrm_About(QWidget* owner, DialogSeam& dialogs)
                          Qt::WindowCloseButtonHint),
       dialogs_(dialogs) {
   setObjectName(QStringLiteral("SFrm_About"));
-  setFont(windowFont());
+  setFont(dialogFont());
   setWindowTitle(applicationTitle() + QStringLiteral(" のﾊﾞｰｼﾞｮﾝ情報"));
   setFixedSize(twipsToPixels(5730), twipsToPixels(3000));
 
@@ -40,7 +41,7 @@ SFrm_About::SFrm_About(QWidget* owner, DialogSeam& dialogs)
 
   auto* title = new QLabel(applicationTitle(), this);
   title->setObjectName(QStringLiteral("lblTitle"));
-  QFont titleFont = windowFont();
+  QFont titleFont = dialogFont();
   titleFont.setPointSize(14);
   titleFont.setBold(true);
   title->setFont(titleFont);

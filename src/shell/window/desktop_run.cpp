@@ -9,6 +9,7 @@
 #include "shell/window/main_window.h"
 #include "shell/window/qt_translation.h"
 #include "shell/window/single_instance.h"
+#include "dialogs/dialog_common.h"
 #include "shell/window/twips.h"
 
 namespace velmora::gui {
@@ -17,7 +18,7 @@ int runDesktop(int& argc, char** argv, const CommandLine& commandLine, const Pro
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("velmora"));
   QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
-  QApplication::setFont(windowFont());
+  QApplication::setFont(dialogFont());
   installQtJapanese(application);
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("velmora"), workbookIcon()));
 

@@ -36,6 +36,7 @@
 #include "shell/window/common_dialogs.h"
 #include "shell/window/engine_thread.h"
 #include "shell/window/file_tree_view.h"
+#include "dialogs/dialog_common.h"
 #include "shell/window/twips.h"
 #include "text/value_text.h"
 
@@ -80,7 +81,7 @@ SFrm_Main::SFrm_Main(ConversionSettings& settings, DialogSeam& dialogs, ProgramF
       message_(this) {
   setObjectName(QStringLiteral("SFrm_Main"));
   setWindowTitle(applicationTitle());
-  setFont(windowFont());
+  setFont(dialogFont());
   buildControls();
   buildMenus();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -110,20 +111,20 @@ void SFrm_Main::buildControls() {
     return made;
   };
 
-  Cmd_ReadFolder = button("Cmd_ReadFolder", QStringLiteral("変換元フォルダ(&O)"),
+  readFolderButton_ = button("Cmd_ReadFolder", QStringLiteral("変換元フォルダ(&O)"),
                           twipsRect(120, 120, 1875, 375));
-  Lbl_ReadFolder = label("Lbl_ReadFolder", twipsRect(120, 600, 11295, 255));
-  Cmd_DestFolder = button("Cmd_DestFolder", QStringLiteral("保存先フォルダ(&D)"),
+  readFolderLabel_ = label("Lbl_ReadFolder", twipsRect(120, 600, 11295, 255));
+  destFolderButton_ = button("Cmd_DestFolder", QStringLiteral("保存先フォルダ(&D)"),
                           twipsRect(120, 960, 1875, 375));
-  Cmd_DestFoldeOpen = button("Cmd_DestFoldeOpen", QStringLiteral("保存先フォルダを開く(&E)"),
+  destFolderOpenButton_ = button("Cmd_DestFoldeOpen", QStringLiteral("保存先フォルダを開く(&E)"),
                              twipsRect(2220, 960, 2535, 375));
-  Lbl_DestFolder = label("Lbl_DestFolder", twipsRect(120, 1440, 11295, 255));
+  destFolderLabel_ = label("Lbl_DestFolder", twipsRect(120, 1440, 11295, 255));
 
-  TabStrip1 = new QTabWidget(client);
-  TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
-  TabStrip1->setGeometry(twipsRect(120, 1860, 11355, 5535));
-  TabStrip1->addTab(new QWidget(TabStrip1), QStringLiteral("フォルダ"));
-  TabStrip1->addTab(new QWidget(TabStrip1), QStringLiteral("指定ファイル"));
+  listTabs_ = new QTabWidget(client);
+  listTabs_->setObjectName(QStringLiteral("TabStrip1"));
+  listTabs_->setGeometry(twipsRect(120, 1860, 11355, 5535));
+  listTabs_->addTab(new QWidget(listTabs_), QStringLiteral("フォルダ"));
+  listTabs_->addTab(new QWidget(listTabs_), QStringLiteral("指定ファイル"));
 
   // The trees and the list buttons lie on the tab strip's page.
   const std::array<QRect, 2> treePlaces{twipsRect(300, 2340, 10995, 4875),
@@ -138,7 +139,7 @@ void SFrm_Main::buildControls() {
     connect(view, &FileTreeView::nodeExpanded, this,
             [this, list](std::size_t index) { nodeExpanded(list, index); });
     connect(view, &FileTreeView::popupRequested, this, [this](const QPoint& at) {
-      Menu_Check->popup(at);
+      checkMenu_->popup(at);
     });
   }
   views_[1]->setAcceptsFileDrops(true);
@@ -153,32 +154,32 @@ void SFrm_Main::buildControls() {
   const std::array<const char*, 3> fileCaptions{"追加(&A)", "削除(&S)", "全て削除(&U)"};
   const std::array<int, 3> fileLefts{360, 2100, 3840};
   for (std::size_t i = 0; i < 3; ++i) {
-    Cmd_File[i] = button(QStringLiteral("Cmd_File_%1").arg(i).toLatin1().constData(),
+    fileButtons_[i] = button(QStringLiteral("Cmd_File_%1").arg(i).toLatin1().constData(),
                          QString::fromUtf8(fileCaptions[i]), twipsRect(fileLefts[i], 2400, 1635, 375));
   }
-  connect(Cmd_File[0], &QPushButton::clicked, this, &SFrm_Main::addSelectFile);
-  connect(Cmd_File[1], &QPushButton::clicked, this, &SFrm_Main::removeSelectedFile);
-  connect(Cmd_File[2], &QPushButton::clicked, this, &SFrm_Main::removeAllFiles);
+  connect(fileButtons_[0], &QPushButton::clicked, this, &SFrm_Main::addSelectFile);
+  connect(fileButtons_[1], &QPushButton::clicked, this, &SFrm_Main::removeSelectedFile);
+  connect(fileButtons_[2], &QPushButton::clicked, this, &SFrm_Main::removeAllFiles);
 
-  Cmd_FilesRenew = button("Cmd_FilesRenew", QStringLiteral("リストの更新(&R)"),
+  filesRenewButton_ = button("Cmd_FilesRenew", QStringLiteral("リストの更新(&R)"),
                           twipsRect(120, 7500, 1875, 495));
-  Cmd_Export = button("Cmd_Export", QStringLiteral("変換(&C)"), twipsRect(9600, 7500, 1875, 495));
+  exportButton_ = button("Cmd_Export", QStringLiteral("変換(&C)"), twipsRect(9600, 7500, 1875, 495));
 
-  connect(Cmd_ReadFolder, &QPushButton::clicked, this, &SFrm_Main::chooseReadFolder);
-  connect(Cmd_DestFolder, &QPushButton::clicked, this, &SFrm_Main::chooseDestFolder);
-  connect(Cmd_DestFoldeOpen, &QPushButton::clicked, this, &SFrm_Main::openDestFolder);
-  connect(Cmd_FilesRenew, &QPushButton::clicked, this, &SFrm_Main::renewList);
-  connect(Cmd_Export, &QPushButton::clicked, this, &SFrm_Main::convert);
-  connect(TabStrip1, &QTabWidget::currentChanged, this, &SFrm_Main::tabStripClick);
+  connect(readFolderButton_, &QPushButton::clicked, this, &SFrm_Main::chooseReadFolder);
+  connect(destFolderButton_, &QPushButton::clicked, this, &SFrm_Main::chooseDestFolder);
+  connect(destFolderOpenButton_, &QPushButton::clicked, this, &SFrm_Main::openDestFolder);
+  connect(filesRenewButton_, &QPushButton::clicked, this, &SFrm_Main::renewList);
+  connect(exportButton_, &QPushButton::clicked, this, &SFrm_Main::convert);
+  connect(listTabs_, &QTabWidget::currentChanged, this, &SFrm_Main::tabStripClick);
 
-  for (QPushButton* target : {Cmd_ReadFolder, Cmd_DestFolder}) {
+  for (QPushButton* target : {readFolderButton_, destFolderButton_}) {
     target->setAcceptDrops(true);
     target->installEventFilter(this);
   }
 
-  Menu_Check = new QMenu(QStringLiteral("確認"), this);
-  Menu_Check->setObjectName(QStringLiteral("Menu_Check"));
-  QAction* run = Menu_Check->addAction(QStringLiteral("開く"), this, &SFrm_Main::openNode);
+  checkMenu_ = new QMenu(QStringLiteral("確認"), this);
+  checkMenu_->setObjectName(QStringLiteral("Menu_Check"));
+  QAction* run = checkMenu_->addAction(QStringLiteral("開く"), this, &SFrm_Main::openNode);
   run->setObjectName(QStringLiteral("Menu_Run"));
 }
 
@@ -240,7 +241,7 @@ void SFrm_Main::buildMenus() {
 // ---- start-up and shutdown ----------------------------------------------------------------
 
 void SFrm_Main::formLoad() {
-  FirstActivate = true;
+  firstActivate_ = true;
   MainWindowMetrics metrics;
   metrics.programFolder = files_.settingsFolder.string();
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -275,16 +276,16 @@ void SFrm_Main::formLoad() {
 void SFrm_Main::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (wantedPlace_ && windowHandle()) windowHandle()->installEventFilter(this);
-  if (FirstActivate) QTimer::singleShot(0, this, &SFrm_Main::formActivate);
+  if (firstActivate_) QTimer::singleShot(0, this, &SFrm_Main::formActivate);
 }
 
 void SFrm_Main::formActivate() {
-  if (!FirstActivate) return;
+  if (!firstActivate_) return;
   BusyScope busy(busy_);
   enableMainWindow(false);
   Fnc_ReadFolderFiles(settings_, folderTree(), settings_.ReadFolder, true);
   views_[0]->rebuild();
-  FirstActivate = false;
+  firstActivate_ = false;
   enableMainWindow(true);
 
   if (commandLine_.usage) {
@@ -294,7 +295,7 @@ void SFrm_Main::formActivate() {
   }
   const auto settingsFile = commandLineSettingsFile(commandLine_.text);
   if (!settingsFile) return;
-  CommandLineMode = true;
+  commandLineMode_ = true;
   CommandLineRunResult result;
   runEngine([&](WindowBridge& bridge) {
     result = runSettingsFileJob(*settingsFile, settings_, folderTree(), fileList(), bridge,
@@ -329,7 +330,7 @@ void SFrm_Main::formUnload() {
   const QPoint corner = frameGeometry().topLeft();
   settings_.WindowLeft = static_cast<std::int32_t>(corner.x() * kTwipsPerPixel);
   settings_.WindowTop = static_cast<std::int32_t>(corner.y() * kTwipsPerPixel);
-  if (!CommandLineMode) Fnc_SaveSettings(settings_, files_.settingsFile.string(), true);
+  if (!commandLineMode_) Fnc_SaveSettings(settings_, files_.settingsFile.string(), true);
 }
 
 void SFrm_Main::restoreAndRaise() {
@@ -368,7 +369,7 @@ int SFrm_Main::msgBox(const std::string& prompt, long buttonsAndIcon, int defaul
 }
 
 int SFrm_Main::Fnc_MsgBox(const QString& prompt, long buttonsAndIcon, int defaultAnswer) {
-  if (CommandLineMode) return defaultAnswer;
+  if (commandLineMode_) return defaultAnswer;
   return dialogs_.messageBox(this, applicationTitle(), prompt, buttonsAndIcon);
 }
 
@@ -395,8 +396,8 @@ void SFrm_Main::enableMainWindow(bool enabled) {
 // ---- tab strip, folders, lists -----------------------------------------------------------
 
 void SFrm_Main::showFolders() {
-  Lbl_ReadFolder->setText(q(Fnc_ShortenPath(settings_.ReadFolder, kLabelBytes)));
-  Lbl_DestFolder->setText(q(Fnc_ShortenPath(settings_.DestFolder, kLabelBytes)));
+  readFolderLabel_->setText(q(Fnc_ShortenPath(settings_.ReadFolder, kLabelBytes)));
+  destFolderLabel_->setText(q(Fnc_ShortenPath(settings_.DestFolder, kLabelBytes)));
 }
 
 void SFrm_Main::refreshTrees() {
@@ -406,37 +407,37 @@ void SFrm_Main::refreshTrees() {
 }
 
 void SFrm_Main::selectList(int list) {
-  if (TabStrip1->currentIndex() == list)
+  if (listTabs_->currentIndex() == list)
     tabStripClick();
   else
-    TabStrip1->setCurrentIndex(list);
+    listTabs_->setCurrentIndex(list);
 }
 
 void SFrm_Main::tabStripClick() {
-  CurrentList = TabStrip1->currentIndex() == 1 ? 1 : 0;
-  const bool files = CurrentList == 1;
+  currentList_ = listTabs_->currentIndex() == 1 ? 1 : 0;
+  const bool files = currentList_ == 1;
   views_[0]->setVisible(!files);
   views_[0]->setEnabled(!files);
   views_[1]->setVisible(files);
   views_[1]->setEnabled(files);
-  for (QPushButton* button : Cmd_File) {
+  for (QPushButton* button : fileButtons_) {
     button->setVisible(files);
     button->setEnabled(files);
   }
   if (files) updateRemoveButton();
-  Cmd_ReadFolder->setEnabled(!files);
-  Lbl_ReadFolder->setEnabled(!files);
+  readFolderButton_->setEnabled(!files);
+  readFolderLabel_->setEnabled(!files);
   readFolderItem_->setEnabled(!files);
 }
 
 void SFrm_Main::updateRemoveButton() {
-  if (CurrentList != 1) return;
+  if (currentList_ != 1) return;
   const auto selected = views_[1]->selectedNode();
-  Cmd_File[1]->setEnabled(selected && !fileList().node(*selected).tag.empty());
+  fileButtons_[1]->setEnabled(selected && !fileList().node(*selected).tag.empty());
 }
 
 void SFrm_Main::chooseReadFolder() {
-  if (CurrentList == 1 || engineRunning_) return;
+  if (currentList_ == 1 || engineRunning_) return;
   enableMainWindow(false);
   std::string folder = settings_.ReadFolder;
   if (Fnc_BrowseFolder(this, dialogs_, folder) && folder != settings_.ReadFolder)
@@ -489,8 +490,8 @@ bool SFrm_Main::eventFilter(QObject* watched, QEvent* event) {
     if (frameGeometry().topLeft() != wanted) move(wanted);
     return QMainWindow::eventFilter(watched, event);
   }
-  const bool readFolder = watched == Cmd_ReadFolder;
-  if (!readFolder && watched != Cmd_DestFolder) return QMainWindow::eventFilter(watched, event);
+  const bool readFolder = watched == readFolderButton_;
+  if (!readFolder && watched != destFolderButton_) return QMainWindow::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
@@ -542,7 +543,7 @@ void SFrm_Main::runEngine(const std::function<void(WindowBridge&)>& job) {
 void SFrm_Main::convert() {
   if (engineRunning_) return;
   BusyScope busy(busy_);
-  const int list = CurrentList;
+  const int list = currentList_;
   runEngine([&](WindowBridge& ui) { Fnc_ChangeData(settings_, folderTree(), fileList(), list, ui); });
   refreshTrees();
 }
@@ -551,7 +552,7 @@ void SFrm_Main::renewList() {
   if (engineRunning_) return;
   BusyScope busy(busy_);
   enableMainWindow(false);
-  if (CurrentList == 1)
+  if (currentList_ == 1)
     Fnc_CheckSelectFile(fileList());
   else
     Fnc_ReadFolderFiles(settings_, folderTree(), settings_.ReadFolder, true);
@@ -620,7 +621,7 @@ void SFrm_Main::addSelectFile() {
 }
 
 void SFrm_Main::removeSelectedFile() {
-  FileTreeView* view = views_[static_cast<std::size_t>(CurrentList)];
+  FileTreeView* view = views_[static_cast<std::size_t>(currentList_)];
   const auto selected = view->selectedNode();
   if (!selected) return;
   FileTree& tree = view->model();
@@ -643,19 +644,19 @@ void SFrm_Main::removeSelectedFile() {
   std::optional<std::size_t> next;
   if (nextKey) next = tree.find(*nextKey);
   view->selectNode(next);
-  if (next) nodeClicked(CurrentList, *next);
+  if (next) nodeClicked(currentList_, *next);
   updateRemoveButton();
 }
 
 void SFrm_Main::removeAllFiles() {
-  FileTreeView* view = views_[static_cast<std::size_t>(CurrentList)];
+  FileTreeView* view = views_[static_cast<std::size_t>(currentList_)];
   view->model().clear();
   view->rebuild();
-  Cmd_File[1]->setEnabled(false);
+  fileButtons_[1]->setEnabled(false);
 }
 
 void SFrm_Main::nodeClicked(int list, std::size_t index) {
-  SelectedNodeIndex = index;
+  selectedNodeIndex_ = index;
   if (list == 1) updateRemoveButton();
 }
 
@@ -669,11 +670,11 @@ void SFrm_Main::nodeExpanded(int list, std::size_t index) {
 }
 
 void SFrm_Main::openNode() {
-  const FileTree& tree = views_[static_cast<std::size_t>(CurrentList)]->model();
-  if (!SelectedNodeIndex || *SelectedNodeIndex >= tree.count()) return;
-  const TreeNode& node = tree.node(*SelectedNodeIndex);
+  const FileTree& tree = views_[static_cast<std::size_t>(currentList_)]->model();
+  if (!selectedNodeIndex_ || *selectedNodeIndex_ >= tree.count()) return;
+  const TreeNode& node = tree.node(*selectedNodeIndex_);
   std::string file;
-  if (CurrentList == 0) {
+  if (currentList_ == 0) {
     file = std::string(trimBlanks(settings_.ReadFolder));
     if (file.empty() || file.back() != '/') file += '/';
     file += node.text;

@@ -58,7 +58,7 @@ class SFrm_Main : public QMainWindow, public UserInterface {
   void closeMessage() override;
   int messageResult() const override { return message_.result(); }
   int msgBox(const std::string& prompt, long buttonsAndIcon, int defaultAnswer = 0) override;
-  bool commandLineMode() const override { return CommandLineMode; }
+  bool commandLineMode() const override { return commandLineMode_; }
   void doEvents() override;
   void enableMainWindow(bool enabled) override;
   void showProgress(std::string_view text) override;
@@ -66,12 +66,12 @@ class SFrm_Main : public QMainWindow, public UserInterface {
   // A message box with the application title; silent in command-line mode.
   int Fnc_MsgBox(const QString& prompt, long buttonsAndIcon, int defaultAnswer = 0);
 
-  int currentList() const { return CurrentList; }
+  int currentList() const { return currentList_; }
   FileTree& folderTree() { return trees_[0]; }
   FileTree& fileList() { return trees_[1]; }
   FileTreeView* treeView(int list) const { return views_[static_cast<std::size_t>(list)]; }
   MessageWindowHost& messageWindow() { return message_; }
-  bool firstActivatePending() const { return FirstActivate; }
+  bool firstActivatePending() const { return firstActivate_; }
   // The exit status of the program: non-zero when a command-line run failed.
   int exitCode() const { return exitCode_; }
 
@@ -121,26 +121,26 @@ class SFrm_Main : public QMainWindow, public UserInterface {
   ProgramFiles files_;
   CommandLine commandLine_;
 
-  bool FirstActivate = true;
-  bool CommandLineMode = false;
-  int CurrentList = 0;
-  std::optional<std::size_t> SelectedNodeIndex;
+  bool firstActivate_ = true;
+  bool commandLineMode_ = false;
+  int currentList_ = 0;
+  std::optional<std::size_t> selectedNodeIndex_;
 
   std::array<FileTree, 2> trees_;
   std::array<FileTreeView*, 2> views_{};
   MessageWindowHost message_;
 
-  QPushButton* Cmd_ReadFolder = nullptr;
-  QLabel* Lbl_ReadFolder = nullptr;
-  QPushButton* Cmd_DestFolder = nullptr;
-  QPushButton* Cmd_DestFoldeOpen = nullptr;
-  QLabel* Lbl_DestFolder = nullptr;
-  QTabWidget* TabStrip1 = nullptr;
-  std::array<QPushButton*, 3> Cmd_File{};
-  QPushButton* Cmd_FilesRenew = nullptr;
-  QPushButton* Cmd_Export = nullptr;
+  QPushButton* readFolderButton_ = nullptr;
+  QLabel* readFolderLabel_ = nullptr;
+  QPushButton* destFolderButton_ = nullptr;
+  QPushButton* destFolderOpenButton_ = nullptr;
+  QLabel* destFolderLabel_ = nullptr;
+  QTabWidget* listTabs_ = nullptr;
+  std::array<QPushButton*, 3> fileButtons_{};
+  QPushButton* filesRenewButton_ = nullptr;
+  QPushButton* exportButton_ = nullptr;
   QAction* readFolderItem_ = nullptr;  // File menu item 3
-  QMenu* Menu_Check = nullptr;
+  QMenu* checkMenu_ = nullptr;
 
   int busy_ = 0;  // long work in progress: the window must not close
   bool engineRunning_ = false;  // the trees belong to the engine's thread

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "dialogs/dialog_common.h"
 #include "shell/window/twips.h"
 
 namespace velmora::gui {
@@ -24,7 +25,7 @@ SFrm_Message::SFrm_Message(QWidget* owner, const QStringList& captions, int canc
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       cancelIndex_(cancelIndex) {
   setObjectName(QStringLiteral("SFrm_Message"));
-  setFont(windowFont());
+  setFont(dialogFont());
   setWindowTitle(QStringLiteral(" "));
   label_ = new QLabel(this);
   label_->setObjectName(QStringLiteral("Lbl_Message"));

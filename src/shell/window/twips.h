@@ -1,14 +1,13 @@
 #pragma once
-// Window geometry is given in twips; the screen has 15 twips per pixel.
+// Window geometry is given in twips.
 
-#include <QFont>
 #include <QRect>
-#include <QStringList>
+#include <QString>
 #include <cmath>
 
-namespace velmora::gui {
+#include "seams/screen_units.h"
 
-inline constexpr int kTwipsPerPixel = 15;
+namespace velmora::gui {
 
 inline int twipsToPixels(double twips) {
   return static_cast<int>(std::lround(twips / kTwipsPerPixel));
@@ -19,19 +18,6 @@ inline QRect twipsRect(double left, double top, double width, double height) {
                twipsToPixels(height));
 }
 
-// "ＭＳ ゴシック" 9 points. The installed fontconfig alias maps the name to
-// IPAGothic; naming IPAGothic too keeps Japanese text right without it.
-inline QFont windowFont() {
-  QFont font;
-  font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"),
-                    QStringLiteral("IPAゴシック")});
-  font.setPointSize(9);
-  return font;
-}
-
-inline const QString& applicationTitle() {
-  static const QString title = QStringLiteral("Velmora");
-  return title;
-}
+inline QString applicationTitle() { return QString::fromUtf8(kApplicationTitle); }
 
 }  // namespace velmora::gui
