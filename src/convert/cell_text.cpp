@@ -7,24 +7,20 @@
 namespace velmora {
 
 bool Fnc_GetEncodedCellText(const Range& cell, std::string& text) {
-  try {
-    const CellValue value = cell.value();
-    if (valueText(value).empty()) {
-      text.clear();
-      return true;
-    }
-    if (value.type == CellValue::Type::Text) {
-      std::string shown = value.text;
-      blankControlCharacters(shown);
-      return encodeTextValue(shown, text);
-    }
-    std::string shown = cell.text();
-    blankControlCharacters(shown);
-    text = encodeDisplayedText(markupText(shown));
+  const CellValue value = cell.value();
+  if (valueText(value).empty()) {
+    text.clear();
     return true;
-  } catch (...) {
-    return false;
   }
+  if (value.type == CellValue::Type::Text) {
+    std::string shown = value.text;
+    blankControlCharacters(shown);
+    return encodeTextValue(shown, text);
+  }
+  std::string shown = cell.text();
+  blankControlCharacters(shown);
+  text = encodeDisplayedText(markupText(shown));
+  return true;
 }
 
 }  // namespace velmora

@@ -25,22 +25,14 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 }  // namespace
 
 bool Fnc_CheckCellFont(const Range& cell) {
-  try {
-    const CellFont font = cell.font();
-    return font.name && !font.name->empty() && font.size && font.bold && font.italic &&
-           font.strikethrough && font.underline && font.color;
-  } catch (...) {
-    return false;
-  }
+  const CellFont font = cell.font();
+  return font.name && !font.name->empty() && font.size && font.bold && font.italic &&
+         font.strikethrough && font.underline && font.color;
 }
 
 bool Fnc_GetCellText(const ConversionSettings& settings, const HtmlWords& words, const Range& cell,
                      std::string& text) {
-  try {
-    if (!Fnc_CheckCellFont(cell)) cell.setValue(cell.value());
-  } catch (...) {
-    return false;
-  }
+  if (!Fnc_CheckCellFont(cell)) cell.setValue(cell.value());
   std::string result;
   if (!Fnc_GetEncodedCellText(cell, result)) return false;
   if (settings.B_Table_EmptyCellSpace && result.empty()) result = " ";
@@ -72,20 +64,16 @@ bool Fnc_GetCellAlign(const HtmlWords& words, const Range& cell, CellTagAttr& at
 }
 
 bool Fnc_GetMergeSpan(const Range& cell, CellTagAttr& attr, std::uint32_t firstRow, std::uint32_t lastRow) {
-  try {
-    if (!cell.mergeCells()) return false;
-    CellRect shown = cell.mergeArea().rect();
-    shown.firstRow = std::max(shown.firstRow, firstRow);
-    shown.lastRow = std::min(shown.lastRow, lastRow);
-    if (shown.firstRow != cell.rect().firstRow || shown.firstColumn != cell.rect().firstColumn) return true;
-    const std::uint32_t columns = shown.lastColumn - shown.firstColumn + 1;
-    const std::uint32_t rows = shown.lastRow - shown.firstRow + 1;
-    if (columns != 1) attr.colspan = std::to_string(columns);
-    if (rows != 1) attr.rowspan = std::to_string(rows);
-    return false;
-  } catch (...) {
-    return false;
-  }
+  if (!cell.mergeCells()) return false;
+  CellRect shown = cell.mergeArea().rect();
+  shown.firstRow = std::max(shown.firstRow, firstRow);
+  shown.lastRow = std::min(shown.lastRow, lastRow);
+  if (shown.firstRow != cell.rect().firstRow || shown.firstColumn != cell.rect().firstColumn) return true;
+  const std::uint32_t columns = shown.lastColumn - shown.firstColumn + 1;
+  const std::uint32_t rows = shown.lastRow - shown.firstRow + 1;
+  if (columns != 1) attr.colspan = std::to_string(columns);
+  if (rows != 1) attr.rowspan = std::to_string(rows);
+  return false;
 }
 
 }  // namespace velmora

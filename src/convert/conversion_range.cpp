@@ -66,12 +66,8 @@ std::string endAddress(Worksheet& sheet, std::uint32_t row, std::uint32_t column
 }  // namespace
 
 bool Fnc_AutoFitSheet(Worksheet& sheet, std::int16_t mode) {
-  try {
-    if (mode == 1 || mode == 3) sheet.autoFitColumns();
-    return true;
-  } catch (...) {
-    return false;
-  }
+  if (mode == 1 || mode == 3) sheet.autoFitColumns();
+  return true;
 }
 
 void prepareSheet(const ConversionSettings& settings, Worksheet& sheet) {
@@ -205,7 +201,8 @@ std::string Fnc_GetValueRangeAddress(std::string_view address, Worksheet& sheet)
     const AlphabetNumber lastLetters = Fnc_AlphabetNumber(std::to_string(lastColumn), 1);
     return "$" + std::get<std::string>(firstLetters) + "$" + std::to_string(firstRow) + ":$" +
            std::get<std::string>(lastLetters) + "$" + std::to_string(lastText);
-  } catch (...) {
+  } catch (const SpreadsheetError&) {
+    // Not an address of the sheet: the range stays as it was given.
     return std::string(address);
   }
 }
@@ -215,40 +212,36 @@ bool Fnc_IsRangeText(std::string_view text) {
 }
 
 AlphabetNumber Fnc_AlphabetNumber(std::string_view value, std::int16_t mode) {
-  try {
-    const auto number = parseNumber(value);
-    if ((mode == 0 || mode == 1) && number) {
-      const auto rounded = roundToInt32(*number);
-      if (!rounded) return std::string();
-      std::int64_t n = *rounded;
-      std::string letters;
-      while (n > 0) {
-        const std::int64_t digit = n % 26;
-        if (digit != 0) {
-          letters.insert(letters.begin(), static_cast<char>(digit + 64));
-          n /= 26;
-        } else {
-          letters.insert(letters.begin(), 'Z');
-          n = (n - 1) / 26;
-        }
+  const auto number = parseNumber(value);
+  if ((mode == 0 || mode == 1) && number) {
+    const auto rounded = roundToInt32(*number);
+    if (!rounded) return std::string();
+    std::int64_t n = *rounded;
+    std::string letters;
+    while (n > 0) {
+      const std::int64_t digit = n % 26;
+      if (digit != 0) {
+        letters.insert(letters.begin(), static_cast<char>(digit + 64));
+        n /= 26;
+      } else {
+        letters.insert(letters.begin(), 'Z');
+        n = (n - 1) / 26;
       }
-      return letters;
     }
-    if (mode == 2 || (mode == 0 && !number)) {
-      const std::string letters = toUpperAscii(narrowAscii(value));
-      if (letters.empty()) return std::string();
-      std::int64_t total = 0;
-      for (const char c : letters) {
-        if (c < 'A' || c > 'Z') return std::string();
-        total = total * 26 + (c - 64);
-        if (total > std::numeric_limits<std::int32_t>::max()) return std::string();
-      }
-      return static_cast<std::int32_t>(total);
-    }
-    return std::string();
-  } catch (...) {
-    return std::string();
+    return letters;
   }
+  if (mode == 2 || (mode == 0 && !number)) {
+    const std::string letters = toUpperAscii(narrowAscii(value));
+    if (letters.empty()) return std::string();
+    std::int64_t total = 0;
+    for (const char c : letters) {
+      if (c < 'A' || c > 'Z') return std::string();
+      total = total * 26 + (c - 64);
+      if (total > std::numeric_limits<std::int32_t>::max()) return std::string();
+    }
+    return static_cast<std::int32_t>(total);
+  }
+  return std::string();
 }
 
 bool Fnc_GetRangeSize(std::string_view address, std::int32_t& columns, std::int32_t& rows) {

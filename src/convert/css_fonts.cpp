@@ -99,62 +99,58 @@ bool Fnc_GetStyleHead(const HtmlWords& words, const FontList& fonts, std::string
   constexpr std::string_view kCrLf = "\r\n";
   const std::string_view prefix = cssClassPrefix(cssFontName);
 
-  try {
-    std::string out;
-    out += "<" + words.html + ">\r\n\r\n";
-    out += "<" + words.head + ">\r\n";
-    if (!charset.empty()) {
-      out += "<" + words.meta + " " + words.http_equiv + "=\"" + words.content_type + "\" " +
-             words.content + "=\"" + words.text_html + "; " + words.charset + "=";
-      out += charset;
-      out += "\">\r\n";
-    }
-    out += "<" + words.title + ">";
-    out += title;
-    out += "</" + words.title + ">\r\n";
-    out += "<" + words.style + ">\r\n<!--\r\n";
-
-    std::int32_t position = 0;
-    for (const FontTagAttr& font : fonts.entries()) {
-      std::vector<std::string> properties;
-      if (!font.color.empty()) properties.push_back("color:" + cssValueText(font.color));
-      if (!font.face.empty()) properties.push_back("font-family:\"" + cssStringText(font.face) + "\"");
-      if (!font.size.empty()) properties.push_back("font-size:" + std::string(sizeWord(font.size)));
-      const bool underline = Fnc_IsTrueText(font.underline);
-      const bool strike = Fnc_IsTrueText(font.strike);
-      if (underline && strike)
-        properties.emplace_back("text-decoration:underline line-through");
-      else if (strike)
-        properties.emplace_back("text-decoration:line-through");
-      else if (underline)
-        properties.emplace_back("text-decoration:underline");
-      if (Fnc_IsTrueText(font.italic)) properties.emplace_back("font-style:italic");
-      if (Fnc_IsTrueText(font.bold)) properties.emplace_back("font-weight:bold");
-
-      out += '.';
-      out += prefix;
-      out += std::to_string(position++);
-      out += kCrLf;
-      out += indent;
-      out += '{';
-      for (std::size_t i = 0; i < properties.size(); ++i) {
-        if (i != 0) {
-          out += ';';
-          out += kCrLf;
-          out += indent;
-        }
-        out += properties[i];
-      }
-      out += '}';
-      out += kCrLf;
-    }
-
-    out += "-->\r\n</" + words.style + ">\r\n</" + words.head + ">\r\n";
-    head = std::move(out);
-    return true;
-  } catch (...) {
-    return false;
+  std::string out;
+  out += "<" + words.html + ">\r\n\r\n";
+  out += "<" + words.head + ">\r\n";
+  if (!charset.empty()) {
+    out += "<" + words.meta + " " + words.http_equiv + "=\"" + words.content_type + "\" " +
+           words.content + "=\"" + words.text_html + "; " + words.charset + "=";
+    out += charset;
+    out += "\">\r\n";
   }
+  out += "<" + words.title + ">";
+  out += title;
+  out += "</" + words.title + ">\r\n";
+  out += "<" + words.style + ">\r\n<!--\r\n";
+
+  std::int32_t position = 0;
+  for (const FontTagAttr& font : fonts.entries()) {
+    std::vector<std::string> properties;
+    if (!font.color.empty()) properties.push_back("color:" + cssValueText(font.color));
+    if (!font.face.empty()) properties.push_back("font-family:\"" + cssStringText(font.face) + "\"");
+    if (!font.size.empty()) properties.push_back("font-size:" + std::string(sizeWord(font.size)));
+    const bool underline = Fnc_IsTrueText(font.underline);
+    const bool strike = Fnc_IsTrueText(font.strike);
+    if (underline && strike)
+      properties.emplace_back("text-decoration:underline line-through");
+    else if (strike)
+      properties.emplace_back("text-decoration:line-through");
+    else if (underline)
+      properties.emplace_back("text-decoration:underline");
+    if (Fnc_IsTrueText(font.italic)) properties.emplace_back("font-style:italic");
+    if (Fnc_IsTrueText(font.bold)) properties.emplace_back("font-weight:bold");
+
+    out += '.';
+    out += prefix;
+    out += std::to_string(position++);
+    out += kCrLf;
+    out += indent;
+    out += '{';
+    for (std::size_t i = 0; i < properties.size(); ++i) {
+      if (i != 0) {
+        out += ';';
+        out += kCrLf;
+        out += indent;
+      }
+      out += properties[i];
+    }
+    out += '}';
+    out += kCrLf;
+  }
+
+  out += "-->\r\n</" + words.style + ">\r\n</" + words.head + ">\r\n";
+  head = std::move(out);
+  return true;
 }
 
 bool Fnc_IsTrueText(std::string_view text) {

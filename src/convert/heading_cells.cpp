@@ -130,47 +130,35 @@ std::string dataCellColor(const ConversionSettings& settings, bool band) {
 
 bool Fnc_GetCellColor(const ConversionSettings& settings, bool heading, HeadingFormat format,
                       CellTagAttr& attr, const Range& cell) {
-  try {
-    if (heading) {
-      if (format == HeadingFormat::MRow && settings.B_Table_MRowC) {
-        attr.bgcolor = settings.S_Table_MRowC;
-        return true;
-      }
-      if (format == HeadingFormat::MCol && settings.B_Table_MColC) {
-        attr.bgcolor = settings.S_Table_MColC;
-        return true;
-      }
+  if (heading) {
+    if (format == HeadingFormat::MRow && settings.B_Table_MRowC) {
+      attr.bgcolor = settings.S_Table_MRowC;
+      return true;
     }
-    if (cell.interiorColorIndex() != xl::None) attr.bgcolor = Fnc_ColorToHtml(cell.interiorColor());
-    return true;
-  } catch (...) {
-    return false;
+    if (format == HeadingFormat::MCol && settings.B_Table_MColC) {
+      attr.bgcolor = settings.S_Table_MColC;
+      return true;
+    }
   }
+  if (cell.interiorColorIndex() != xl::None) attr.bgcolor = Fnc_ColorToHtml(cell.interiorColor());
+  return true;
 }
 
 bool Fnc_FontToAttr(const FontDescriptor& font, FontTagAttr& attr) {
-  try {
-    FontTagAttr result;
-    result.face = plainFontFamily(font.FontName);
-    result.size = numberText(font.FontSize);
-    result.bold = truthText(font.FontBold);
-    result.italic = truthText(font.FontItalic);
-    result.underline = truthText(font.FontUnderline);
-    result.strike = truthText(font.FontStrikethrough);
-    result.color = font.FontColor;
-    attr = std::move(result);
-    return true;
-  } catch (...) {
-    return false;
-  }
+  FontTagAttr result;
+  result.face = plainFontFamily(font.FontName);
+  result.size = numberText(font.FontSize);
+  result.bold = truthText(font.FontBold);
+  result.italic = truthText(font.FontItalic);
+  result.underline = truthText(font.FontUnderline);
+  result.strike = truthText(font.FontStrikethrough);
+  result.color = font.FontColor;
+  attr = std::move(result);
+  return true;
 }
 
 bool Fnc_GetCellFont(const Range& cell, FontTagAttr& attr) {
-  try {
-    return Fnc_CellFontToAttr(cell.font(), attr);
-  } catch (...) {
-    return false;
-  }
+  return Fnc_CellFontToAttr(cell.font(), attr);
 }
 
 bool Fnc_CellFontToAttr(const CellFont& font, FontTagAttr& attr) {

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <new>
 
 #include "spreadsheet/model/workbook_access.h"
 #include "spreadsheet/model/worksheet.h"
@@ -48,7 +49,9 @@ Outcome<std::unique_ptr<Workbook>> BookReadAhead::open(const ReadAheadBook& book
     // the converter asks for it.
     try {
       workbook->sheet(name).data();
-    } catch (const std::exception&) {
+    } catch (const WorkbookReadError&) {
+    } catch (const SpreadsheetError&) {
+    } catch (const std::bad_alloc&) {
     }
   }
   return workbook;

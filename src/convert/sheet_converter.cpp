@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -781,11 +782,15 @@ bool Fnc_ConvertSheet(const ConvertEnvironment& environment, Worksheet& sheet,
   } catch (const Cancelled&) {
     abort = true;
     return false;
-  } catch (const std::exception& error) {
+  } catch (const std::runtime_error& error) {
+    // A page that cannot be written, a range the sheet cannot answer, a
+    // sheet part that turns out damaged: the sheet fails, the run goes on.
+    // Programming errors (std::logic_error) are no such failure and escape.
     environment.ui.reportProblem("[" + sheet.name() + "] ページを書き込めませんでした: " + error.what());
     return false;
-  } catch (...) {
-    environment.ui.reportProblem("[" + sheet.name() + "] ページを書き込めませんでした");
+  } catch (const std::bad_alloc&) {
+    environment.ui.reportProblem("[" + sheet.name() +
+                                 "] ページを書き込めませんでした: the sheet is too large to convert");
     return false;
   }
 }

@@ -34,12 +34,7 @@ std::size_t characterLength(std::string_view text) {
 // some characters; neither is the character itself, so both count as
 // characters that cannot be written.
 bool survivesCodePage(std::string_view text) {
-  if (isAscii(text)) return true;
-  try {
-    return ansiToUtf8(utf8ToAnsi(text)) == text;
-  } catch (...) {
-    return false;
-  }
+  return isAscii(text) || ansiToUtf8(utf8ToAnsi(text)) == text;
 }
 
 }  // namespace
@@ -61,22 +56,15 @@ std::string Fnc_EscapeText(std::string_view text) {
 }
 
 bool Fnc_SplitExtension(std::string_view path, std::string& base, std::string& extension) {
-  try {
-    const std::size_t dot = path.rfind('.');
-    std::string newBase;
-    std::string newExtension;
-    if (dot == std::string_view::npos) {
-      newExtension = path;
-    } else {
-      newBase = path.substr(0, dot);
-      newExtension = path.substr(dot);
-    }
-    base = std::move(newBase);
-    extension = std::move(newExtension);
-    return true;
-  } catch (...) {
-    return false;
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos) {
+    base.clear();
+    extension = path;
+  } else {
+    base = path.substr(0, dot);
+    extension = path.substr(dot);
   }
+  return true;
 }
 
 bool Fnc_WriteLineSafe(TextStream& stream, std::string_view text) {

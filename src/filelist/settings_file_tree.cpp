@@ -135,42 +135,47 @@ std::vector<std::string> folderSelectionEntries(const FileTree& folderTree) {
   return entries;
 }
 
+namespace {
+
+// The temporary copy of a settings file being saved: removed on every way
+// out unless it has become the settings file.
+struct TemporaryCopy {
+  std::string path;
+  ~TemporaryCopy() {
+    if (!path.empty()) std::remove(path.c_str());
+  }
+};
+
+}  // namespace
+
 bool Fnc_SaveSettingFile(const ConversionSettings& settings, const FileTree& folderTree,
                          const std::string& path) {
-  std::string temp;
-  try {
-    struct stat old {};
-    const bool existed = ::stat(path.c_str(), &old) == 0;
-    // Root passes every access check, so the owner's write bit decides.
-    if (existed && (!S_ISREG(old.st_mode) || (old.st_mode & S_IWUSR) == 0 ||
-                    ::access(path.c_str(), W_OK) != 0))
-      return false;
-
-    temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    mode_t mode = 0;
-    if (existed) {
-      mode = old.st_mode & 07777;
-    } else {
-      const mode_t mask = ::umask(0);
-      ::umask(mask);
-      mode = 0666 & ~mask;
-    }
-    const bool modeSet = ::fchmod(fd, mode) == 0;
-    ::close(fd);
-
-    const bool written = modeSet && Fnc_SaveSettings(settings, temp, false) &&
-                         writeStoredList(temp, kStoredFolderSelection, folderSelectionEntries(folderTree));
-    if (!written || std::rename(temp.c_str(), path.c_str()) != 0) {
-      std::remove(temp.c_str());
-      return false;
-    }
-    return true;
-  } catch (...) {
-    if (!temp.empty()) std::remove(temp.c_str());
+  struct stat old {};
+  const bool existed = ::stat(path.c_str(), &old) == 0;
+  // Root passes every access check, so the owner's write bit decides.
+  if (existed && (!S_ISREG(old.st_mode) || (old.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0))
     return false;
+
+  std::string name = path + ".XXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return false;
+  TemporaryCopy temp{std::move(name)};
+  mode_t mode = 0;
+  if (existed) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
   }
+  const bool modeSet = ::fchmod(fd, mode) == 0;
+  ::close(fd);
+
+  const bool written = modeSet && Fnc_SaveSettings(settings, temp.path, false) &&
+                       writeStoredList(temp.path, kStoredFolderSelection, folderSelectionEntries(folderTree));
+  if (!written || std::rename(temp.path.c_str(), path.c_str()) != 0) return false;
+  temp.path.clear();
+  return true;
 }
 
 }  // namespace velmora

@@ -28,125 +28,101 @@ bool isExistingFile(const std::string& path) {
 
 bool Fnc_AddSelectFile(const ConversionSettings& settings, FileTree& list,
                        const std::string& path, bool /*check*/) {
-  try {
-    if (!isExistingFile(path)) return true;
-    for (std::size_t i = 0; i < list.count(); ++i)
-      if (!list.node(i).tag.empty() && equalsIgnoreCaseAscii(list.node(i).text, path)) return true;
-    const std::string extension = upperExtension(path);
-    if (("," + toUpperAscii(commaExtensionList(settings.ExcelExt)) + ",,").find(extension) ==
-        std::string::npos)
-      return true;
-
-    std::size_t root = 0;
-    if (list.empty()) {
-      const auto added = list.add(std::nullopt, std::string(kRootKey), std::string(kRootText), "");
-      if (!added) return false;
-      root = *added;
-    }
-    list.setExpanded(root, true);
-    list.setChecked(root, true);
-
-    const std::size_t before = list.count();
-    const std::string key = childKey(kRootKey, path);
-    const auto book = list.add(root, key, path, std::string(kBookImage));
-    if (!book) return false;
-    list.setChecked(*book, true);
-    list.setTag(*book, path + "|" + extension + "|" + std::to_string(before + 1) + "|" +
-                           std::to_string(*book));
-    const auto dummy = list.add(*book, childKey(key, kDummyText), std::string(kDummyText),
-                                std::string(kSheetImage));
-    if (!dummy) return false;
-    list.setChecked(*dummy, true);
+  if (!isExistingFile(path)) return true;
+  for (std::size_t i = 0; i < list.count(); ++i)
+    if (!list.node(i).tag.empty() && equalsIgnoreCaseAscii(list.node(i).text, path)) return true;
+  const std::string extension = upperExtension(path);
+  if (("," + toUpperAscii(commaExtensionList(settings.ExcelExt)) + ",,").find(extension) ==
+      std::string::npos)
     return true;
-  } catch (...) {
-    return false;
+
+  std::size_t root = 0;
+  if (list.empty()) {
+    const auto added = list.add(std::nullopt, std::string(kRootKey), std::string(kRootText), "");
+    if (!added) return false;
+    root = *added;
   }
+  list.setExpanded(root, true);
+  list.setChecked(root, true);
+
+  const std::size_t before = list.count();
+  const std::string key = childKey(kRootKey, path);
+  const auto book = list.add(root, key, path, std::string(kBookImage));
+  if (!book) return false;
+  list.setChecked(*book, true);
+  list.setTag(*book, path + "|" + extension + "|" + std::to_string(before + 1) + "|" +
+                         std::to_string(*book));
+  const auto dummy = list.add(*book, childKey(key, kDummyText), std::string(kDummyText),
+                              std::string(kSheetImage));
+  if (!dummy) return false;
+  list.setChecked(*dummy, true);
+  return true;
 }
 
 bool Fnc_IsChageFile(const ConversionSettings& settings, const std::string& path) {
-  try {
-    const std::string wanted = "," + upperExtension(path) + ",";
-    const std::string entries = "," + toUpperAscii(commaExtensionList(settings.ExcelExt)) + ",";
-    return entries.find(wanted) != std::string::npos;
-  } catch (...) {
-    return false;
-  }
+  const std::string wanted = "," + upperExtension(path) + ",";
+  const std::string entries = "," + toUpperAscii(commaExtensionList(settings.ExcelExt)) + ",";
+  return entries.find(wanted) != std::string::npos;
 }
 
 bool addDroppedItems(const ConversionSettings& settings, FileTree& list,
                      const std::vector<std::string>& items) {
-  try {
-    for (const std::string& item : items) {
-      bool isFile = false;
-      if (!Fnc_PathExists(item, isFile)) continue;
-      std::vector<std::string> files;
-      if (isFile) {
-        files.push_back(item);
-      } else {
-        std::vector<std::string> folders;
-        long fileCount = 0;
-        long folderCount = 0;
-        if (!Fnc_GetFileList(item, files, fileCount, folders, folderCount, false)) continue;
-      }
-      for (const std::string& file : files)
-        if (Fnc_IsChageFile(settings, file)) Fnc_AddSelectFile(settings, list, file, true);
+  for (const std::string& item : items) {
+    bool isFile = false;
+    if (!Fnc_PathExists(item, isFile)) continue;
+    std::vector<std::string> files;
+    if (isFile) {
+      files.push_back(item);
+    } else {
+      std::vector<std::string> folders;
+      long fileCount = 0;
+      long folderCount = 0;
+      if (!Fnc_GetFileList(item, files, fileCount, folders, folderCount, false)) continue;
     }
-    return true;
-  } catch (...) {
-    return false;
+    for (const std::string& file : files)
+      if (Fnc_IsChageFile(settings, file)) Fnc_AddSelectFile(settings, list, file, true);
   }
+  return true;
 }
 
 bool Fnc_CheckSelectFile(FileTree& list) {
-  try {
-    for (std::size_t i = list.count(); i-- > 0;) {
-      // Removing a workbook removes its sheets, which all come after it.
-      if (i >= list.count()) continue;
-      const TreeNode& node = list.node(i);
-      if (!node.tag.empty() && !isExistingFile(node.text)) list.remove(i);
-    }
-    return true;
-  } catch (...) {
-    return false;
+  for (std::size_t i = list.count(); i-- > 0;) {
+    // Removing a workbook removes its sheets, which all come after it.
+    if (i >= list.count()) continue;
+    const TreeNode& node = list.node(i);
+    if (!node.tag.empty() && !isExistingFile(node.text)) list.remove(i);
   }
+  return true;
 }
 
 bool Fnc_ReadSelectFileList(const ConversionSettings& settings, FileTree& list,
                             const std::string& settingFile) {
-  try {
-    list.clear();
-    for (const std::string& entry : readStoredList(settingFile, kStoredFileList)) {
-      const auto stored = splitSpecifiedFileEntry(entry);
-      if (!stored) break;
-      Fnc_AddSelectFile(settings, list, stored->bookPath, true);
-    }
-    return true;
-  } catch (...) {
-    return false;
+  list.clear();
+  for (const std::string& entry : readStoredList(settingFile, kStoredFileList)) {
+    const auto stored = splitSpecifiedFileEntry(entry);
+    if (!stored) break;
+    Fnc_AddSelectFile(settings, list, stored->bookPath, true);
   }
+  return true;
 }
 
 bool Fnc_SaveSelectFileList(const FileTree& list, const std::string& settingFile) {
-  try {
-    std::vector<std::string> entries;
-    for (std::size_t i = 0; i < list.count(); ++i) {
-      const TreeNode& book = list.node(i);
-      if (!book.checked || book.tag.empty()) continue;
-      // An unlisted workbook (placeholder only) counts as wholly chosen.
-      bool realChild = false;
-      bool anyChecked = false;
-      for (std::size_t child : book.children) {
-        if (list.node(child).text == kDummyText) continue;
-        realChild = true;
-        anyChecked = anyChecked || list.node(child).checked;
-      }
-      if (realChild && !anyChecked) continue;
-      entries.push_back(std::string(splitText(book.tag, '|')[0]));
+  std::vector<std::string> entries;
+  for (std::size_t i = 0; i < list.count(); ++i) {
+    const TreeNode& book = list.node(i);
+    if (!book.checked || book.tag.empty()) continue;
+    // An unlisted workbook (placeholder only) counts as wholly chosen.
+    bool realChild = false;
+    bool anyChecked = false;
+    for (std::size_t child : book.children) {
+      if (list.node(child).text == kDummyText) continue;
+      realChild = true;
+      anyChecked = anyChecked || list.node(child).checked;
     }
-    return writeStoredList(settingFile, kStoredFileList, entries);
-  } catch (...) {
-    return false;
+    if (realChild && !anyChecked) continue;
+    entries.push_back(std::string(splitText(book.tag, '|')[0]));
   }
+  return writeStoredList(settingFile, kStoredFileList, entries);
 }
 
 }  // namespace velmora

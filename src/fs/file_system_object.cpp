@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <system_error>
 
 #include "fs/extension_list.h"
 #include "fs/path_text.h"
@@ -79,129 +80,89 @@ bool copyContents(int from, int to) {
 }  // namespace
 
 bool Fnc_BuildPath(std::string_view folder, std::string_view name, std::string& path) {
-  try {
-    if (folder.empty()) {
-      path = std::string(name);
-      return true;
-    }
-    while (!folder.empty() && folder.back() == '/') folder.remove_suffix(1);
-    while (!name.empty() && name.front() == '/') name.remove_prefix(1);
-    std::string joined(folder);
-    joined += '/';
-    joined += name;
-    path = std::move(joined);
+  if (folder.empty()) {
+    path = std::string(name);
     return true;
-  } catch (...) {
-    return false;
   }
+  while (!folder.empty() && folder.back() == '/') folder.remove_suffix(1);
+  while (!name.empty() && name.front() == '/') name.remove_prefix(1);
+  std::string joined(folder);
+  joined += '/';
+  joined += name;
+  path = std::move(joined);
+  return true;
 }
 
 bool Fnc_GetFileName(std::string_view path, std::string& fileName) {
-  try {
-    fileName = std::string(fs_detail::lastPart(path));
-    return true;
-  } catch (...) {
-    return false;
-  }
+  fileName = std::string(fs_detail::lastPart(path));
+  return true;
 }
 
 bool Fnc_GetBaseName(std::string_view path, std::string& baseName) {
-  try {
-    baseName = std::string(baseOf(fs_detail::lastPart(path)));
-    return true;
-  } catch (...) {
-    return false;
-  }
+  baseName = std::string(baseOf(fs_detail::lastPart(path)));
+  return true;
 }
 
 bool Fnc_GetExtensionName(std::string_view path, std::string& extension) {
-  try {
-    extension = std::string(extensionOf(fs_detail::lastPart(path)));
-    return true;
-  } catch (...) {
-    return false;
-  }
+  extension = std::string(extensionOf(fs_detail::lastPart(path)));
+  return true;
 }
 
 bool Fnc_FileExists(std::string_view path, bool& exists) {
-  try {
-    struct stat info {};
-    const std::string p(path);
-    exists = !p.empty() && ::stat(p.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-    return true;
-  } catch (...) {
-    return false;
-  }
+  struct stat info {};
+  const std::string p(path);
+  exists = !p.empty() && ::stat(p.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return true;
 }
 
 bool Fnc_FolderExists(std::string_view path, bool& exists) {
-  try {
-    exists = pathKind(std::string(path)) == PathKind::folder;
-    return true;
-  } catch (...) {
-    return false;
-  }
+  exists = pathKind(std::string(path)) == PathKind::folder;
+  return true;
 }
 
 bool Fnc_CopyFile(std::string_view source, std::string_view destination) {
-  try {
-    const std::string from(source), to(destination);
-    Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat sourceInfo {};
-    if (in.get() < 0 || ::fstat(in.get(), &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode))
-      return false;
-    struct stat targetInfo {};
-    if (::stat(to.c_str(), &targetInfo) == 0) {
-      if (S_ISDIR(targetInfo.st_mode)) return false;
-      // Truncating the destination would destroy the source.
-      if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino)
-        return false;
-      // A read-only destination is a file the user protected: it is not overwritten.
-      if (S_ISREG(targetInfo.st_mode) && (targetInfo.st_mode & S_IWUSR) == 0) return false;
-    }
-    // 0666 under the umask: a page copied from an owner-only temporary file
-    // must still be readable like any other new file.
-    Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (out.get() < 0) return false;
-    if (!copyContents(in.get(), out.get())) return false;
-    return ::close(out.release()) == 0;
-  } catch (...) {
+  const std::string from(source), to(destination);
+  Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat sourceInfo {};
+  if (in.get() < 0 || ::fstat(in.get(), &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode))
     return false;
+  struct stat targetInfo {};
+  if (::stat(to.c_str(), &targetInfo) == 0) {
+    if (S_ISDIR(targetInfo.st_mode)) return false;
+    // Truncating the destination would destroy the source.
+    if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino)
+      return false;
+    // A read-only destination is a file the user protected: it is not overwritten.
+    if (S_ISREG(targetInfo.st_mode) && (targetInfo.st_mode & S_IWUSR) == 0) return false;
   }
+  // 0666 under the umask: a page copied from an owner-only temporary file
+  // must still be readable like any other new file.
+  Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (out.get() < 0) return false;
+  if (!copyContents(in.get(), out.get())) return false;
+  return ::close(out.release()) == 0;
 }
 
 bool Fnc_DeleteFile(std::string_view path) {
-  try {
-    const std::string p(path);
-    struct stat info {};
-    if (p.empty() || ::lstat(p.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
-    return ::unlink(p.c_str()) == 0;
-  } catch (...) {
-    return false;
-  }
+  const std::string p(path);
+  struct stat info {};
+  if (p.empty() || ::lstat(p.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  return ::unlink(p.c_str()) == 0;
 }
 
 bool Fnc_CreateFolder(std::string_view path) {
-  try {
-    const std::string p(path);
-    if (pathKind(p) == PathKind::folder) return true;
-    return !p.empty() && ::mkdir(p.c_str(), 0777) == 0;
-  } catch (...) {
-    return false;
-  }
+  const std::string p(path);
+  if (pathKind(p) == PathKind::folder) return true;
+  return !p.empty() && ::mkdir(p.c_str(), 0777) == 0;
 }
 
 bool Fnc_GetSpecialFolder(long kind, std::string& folder) {
-  try {
-    if (kind != kTemporaryFolder) return false;
-    const char* tmpdir = std::getenv("TMPDIR");
-    std::string_view found = (tmpdir != nullptr && *tmpdir != '\0') ? tmpdir : "/tmp";
-    while (found.size() > 1 && found.back() == '/') found.remove_suffix(1);
-    folder = std::string(found);
-    return true;
-  } catch (...) {
-    return false;
-  }
+  if (kind != kTemporaryFolder) return false;
+  const char* tmpdir = std::getenv("TMPDIR");
+  std::string_view found = (tmpdir != nullptr && *tmpdir != '\0') ? tmpdir : "/tmp";
+  while (found.size() > 1 && found.back() == '/') found.remove_suffix(1);
+  folder = std::string(found);
+  return true;
 }
 
 bool Fnc_GetTempName(std::string& name) {
@@ -215,50 +176,43 @@ bool Fnc_GetTempName(std::string& name) {
     made += ".tmp";
     name = std::move(made);
     return true;
-  } catch (...) {
+  } catch (const std::system_error&) {
+    // No source of randomness: no name nobody can guess.
     return false;
   }
 }
 
 std::unique_ptr<TextStream> Fnc_CreateTextFile(std::string_view path, bool overwrite,
                                                bool unicode) {
-  try {
-    const std::string p(path);
-    if (p.empty()) return nullptr;
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (overwrite ? O_TRUNC : O_EXCL);
-    Descriptor fd(::open(p.c_str(), flags, 0600));
-    if (fd.get() < 0) return nullptr;
-    auto stream = std::make_unique<TextStream>(fd.get(), unicode);
-    fd.release();
-    return stream;
-  } catch (...) {
-    return nullptr;
-  }
+  const std::string p(path);
+  if (p.empty()) return nullptr;
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (overwrite ? O_TRUNC : O_EXCL);
+  Descriptor fd(::open(p.c_str(), flags, 0600));
+  if (fd.get() < 0) return nullptr;
+  auto stream = std::make_unique<TextStream>(fd.get(), unicode);
+  fd.release();
+  return stream;
 }
 
 bool Fnc_GetFolderFiles(std::string_view folder, std::string_view extensionList,
                         std::vector<std::string>& names, long& count) {
-  try {
-    namespace stdfs = std::filesystem;
-    std::error_code ec;
-    stdfs::directory_iterator it(stdfs::path(folder), ec);
+  namespace stdfs = std::filesystem;
+  std::error_code ec;
+  stdfs::directory_iterator it(stdfs::path(folder), ec);
+  if (ec) return false;
+  std::vector<std::string> found;
+  for (; it != stdfs::directory_iterator(); it.increment(ec)) {
     if (ec) return false;
-    std::vector<std::string> found;
-    for (; it != stdfs::directory_iterator(); it.increment(ec)) {
-      if (ec) return false;
-      std::error_code typeError;
-      if (!it->is_regular_file(typeError)) continue;
-      std::string name = it->path().filename().string();
-      if (matchesExtensionList(extensionOf(name), extensionList)) found.push_back(std::move(name));
-    }
-    if (ec) return false;
-    fs_detail::sortNames(found);
-    count = static_cast<long>(found.size());
-    names = std::move(found);
-    return true;
-  } catch (...) {
-    return false;
+    std::error_code typeError;
+    if (!it->is_regular_file(typeError)) continue;
+    std::string name = it->path().filename().string();
+    if (matchesExtensionList(extensionOf(name), extensionList)) found.push_back(std::move(name));
   }
+  if (ec) return false;
+  fs_detail::sortNames(found);
+  count = static_cast<long>(found.size());
+  names = std::move(found);
+  return true;
 }
 
 }  // namespace velmora

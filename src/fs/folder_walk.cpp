@@ -52,19 +52,15 @@ bool walkFolder(const std::string& folder, bool descend, WalkResult& result) {
 
 bool walk(std::string_view path, std::vector<std::string>& files, long& fileCount,
           std::vector<std::string>& folders, long& folderCount, bool descend) {
-  try {
-    const std::string folder(fs_detail::trimFolderPath(path));
-    if (folder.empty() || fs_detail::pathKind(folder) != fs_detail::PathKind::folder) return false;
-    WalkResult result;
-    if (!walkFolder(folder, descend, result)) return false;
-    fileCount = static_cast<long>(result.files.size());
-    folderCount = static_cast<long>(result.folders.size());
-    files = std::move(result.files);
-    folders = std::move(result.folders);
-    return true;
-  } catch (...) {
-    return false;
-  }
+  const std::string folder(fs_detail::trimFolderPath(path));
+  if (folder.empty() || fs_detail::pathKind(folder) != fs_detail::PathKind::folder) return false;
+  WalkResult result;
+  if (!walkFolder(folder, descend, result)) return false;
+  fileCount = static_cast<long>(result.files.size());
+  folderCount = static_cast<long>(result.folders.size());
+  files = std::move(result.files);
+  folders = std::move(result.folders);
+  return true;
 }
 
 }  // namespace

@@ -40,35 +40,17 @@ std::string shorten(std::string_view path, long maxLength) {
 }  // namespace
 
 bool Fnc_PathExists(std::string_view path, bool& isFile) {
-  try {
-    const fs_detail::PathKind kind =
-        fs_detail::pathKind(std::string(fs_detail::trimFolderPath(path)));
-    if (kind == fs_detail::PathKind::none) return false;
-    isFile = kind == fs_detail::PathKind::file;
-    return true;
-  } catch (...) {
-    return false;
-  }
+  const fs_detail::PathKind kind =
+      fs_detail::pathKind(std::string(fs_detail::trimFolderPath(path)));
+  if (kind == fs_detail::PathKind::none) return false;
+  isFile = kind == fs_detail::PathKind::file;
+  return true;
 }
 
 std::string Fnc_CutNull(std::string_view text) {
-  try {
-    return std::string(text.substr(0, text.find('\0')));
-  } catch (...) {
-    return {};
-  }
+  return std::string(text.substr(0, text.find('\0')));
 }
 
-std::string Fnc_ShortenPath(std::string_view path, long maxLength) {
-  try {
-    return shorten(path, maxLength);
-  } catch (...) {
-    try {
-      return std::string(path);
-    } catch (...) {
-      return {};
-    }
-  }
-}
+std::string Fnc_ShortenPath(std::string_view path, long maxLength) { return shorten(path, maxLength); }
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fstream>
 
@@ -37,11 +38,12 @@ unsigned newFileMode() {
   std::string line;
   while (std::getline(status, line)) {
     if (line.rfind("Umask:", 0) != 0) continue;
-    try {
-      return 0666u & ~static_cast<unsigned>(std::stoul(line.substr(6), nullptr, 8));
-    } catch (...) {
-      break;
-    }
+    const std::size_t digits = line.find_first_not_of(" \t", 6);
+    unsigned mask = 0;
+    if (digits == std::string::npos) break;
+    const auto [end, error] = std::from_chars(line.data() + digits, line.data() + line.size(), mask, 8);
+    if (error != std::errc()) break;
+    return 0666u & ~mask;
   }
   const mode_t mask = ::umask(022);
   ::umask(mask);

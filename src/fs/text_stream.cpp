@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 
 #include "text/code_page.h"
 
@@ -25,7 +26,7 @@ TextStream::TextStream(int fd, bool unicode) : fd_(fd), unicode_(unicode) {
   try {
     buffer_.reserve(kBufferSize);
     if (unicode_) buffer_.append("\xFF\xFE", 2);
-  } catch (...) {
+  } catch (const std::bad_alloc&) {
     failed_ = true;
   }
 }
@@ -42,7 +43,8 @@ bool TextStream::write(std::string_view text) {
     // Most of a page is plain ASCII tags: skip the converter for those.
     if (passesUnchanged(text)) return append(text);
     return append(utf8ToAnsi(text));
-  } catch (...) {
+  } catch (const std::bad_alloc&) {
+    // A text too large to convert: the page fails as on a full disk.
     failed_ = true;
     return false;
   }
@@ -84,7 +86,7 @@ bool TextStream::append(std::string_view bytes) {
     }
     buffer_.append(bytes);
     return true;
-  } catch (...) {
+  } catch (const std::bad_alloc&) {
     failed_ = true;
     return false;
   }

@@ -403,13 +403,8 @@ std::string encodeDisplayedText(std::string_view utf8) {
 }
 
 bool encodeTextValue(std::string_view value, std::string& out) {
-  try {
-    std::string text = value.empty() ? std::string() : ansiRoundTrip(referenceUnholdable(encodeEntities(value)));
-    out = std::move(text);
-    return true;
-  } catch (...) {
-    return false;
-  }
+  out = value.empty() ? std::string() : ansiRoundTrip(referenceUnholdable(encodeEntities(value)));
+  return true;
 }
 
 }  // namespace velmora

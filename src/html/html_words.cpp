@@ -80,16 +80,12 @@ std::string Fnc_TagCase(bool upper, std::string_view word) {
 }
 
 bool Fnc_SetHtmlWords(HtmlWords& words, bool upperCase) {
-  try {
-    HtmlWords filled;
-    for (const WordSlot& slot : kWordSlots) filled.*slot.field = Fnc_TagCase(upperCase, slot.word);
-    filled.content_type = "Content-type";
-    filled.text_html = "text/html";
-    words = std::move(filled);
-    return true;
-  } catch (...) {
-    return false;
-  }
+  HtmlWords filled;
+  for (const WordSlot& slot : kWordSlots) filled.*slot.field = Fnc_TagCase(upperCase, slot.word);
+  filled.content_type = "Content-type";
+  filled.text_html = "text/html";
+  words = std::move(filled);
+  return true;
 }
 
 }  // namespace velmora

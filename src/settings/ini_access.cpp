@@ -32,22 +32,17 @@ bool passesCheck(std::string_view stored, std::string_view defaultValue, Setting
 
 bool readSetting(IniDocument& document, std::string_view section, std::string_view key,
                  std::string& value, std::string_view defaultValue, SettingCheck check) {
-  try {
-    value.clear();
-    const std::string stored = document.read(section, key).value_or(std::string());
-    bool known = false;
-    if (passesCheck(stored, defaultValue, check, known)) {
-      value = stored;
-      return true;
-    }
-    if (!known) return false;
-    if (!document.write(section, key, defaultValue)) return false;
-    value = defaultValue;
+  value.clear();
+  const std::string stored = document.read(section, key).value_or(std::string());
+  bool known = false;
+  if (passesCheck(stored, defaultValue, check, known)) {
+    value = stored;
     return true;
-  } catch (...) {
-    value.clear();
-    return false;
   }
+  if (!known) return false;
+  if (!document.write(section, key, defaultValue)) return false;
+  value = defaultValue;
+  return true;
 }
 
 bool createFileIfMissing(const std::string& file) {

@@ -17,35 +17,28 @@ std::string storedListKey(const StoredList& list, std::size_t index) {
 
 bool writeStoredList(const std::string& file, const StoredList& list,
                      const std::vector<std::string>& entries) {
-  try {
-    if (entries.empty()) return true;
-    if (!createFileIfMissing(file)) return false;
-    auto document = IniDocument::open(file);
-    if (!document) return false;
-    const std::size_t count = std::min(entries.size(), kMaxStoredListEntries);
-    std::vector<std::pair<std::string, std::string>> keyed;
-    keyed.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) keyed.emplace_back(storedListKey(list, i), entries[i]);
-    const bool all = document->writeMany(list.section, keyed);
-    return document->save() && all && count == entries.size();
-  } catch (...) {
-    return false;
-  }
+  if (entries.empty()) return true;
+  if (!createFileIfMissing(file)) return false;
+  auto document = IniDocument::open(file);
+  if (!document) return false;
+  const std::size_t count = std::min(entries.size(), kMaxStoredListEntries);
+  std::vector<std::pair<std::string, std::string>> keyed;
+  keyed.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) keyed.emplace_back(storedListKey(list, i), entries[i]);
+  const bool all = document->writeMany(list.section, keyed);
+  return document->save() && all && count == entries.size();
 }
 
 std::vector<std::string> readStoredList(const std::string& file, const StoredList& list) {
   std::vector<std::string> entries;
-  try {
-    auto document = IniDocument::open(file);
-    if (!document) return entries;
-    // One pass over the section: key by key would be quadratic in long lists.
-    auto values = document->readSection(list.section);
-    for (std::size_t i = 0; i < kMaxStoredListEntries; ++i) {
-      const auto it = values.find(toLowerAscii(storedListKey(list, i)));
-      if (it == values.end() || it->second.empty()) break;
-      entries.push_back(std::move(it->second));
-    }
-  } catch (...) {
+  auto document = IniDocument::open(file);
+  if (!document) return entries;
+  // One pass over the section: key by key would be quadratic in long lists.
+  auto values = document->readSection(list.section);
+  for (std::size_t i = 0; i < kMaxStoredListEntries; ++i) {
+    const auto it = values.find(toLowerAscii(storedListKey(list, i)));
+    if (it == values.end() || it->second.empty()) break;
+    entries.push_back(std::move(it->second));
   }
   return entries;
 }

@@ -99,6 +99,8 @@ void runOffWindowThread(UserInterface& window, QObject& context,
     try {
       job(bridge);
     } catch (...) {
+      // Nothing may leave a thread: whatever ended the job is rethrown on
+      // the window's thread below.
       failure = std::current_exception();
     }
     done.store(true);

@@ -93,6 +93,7 @@ void FormulaEngine::reach(const Key& key, CellRecord& cell) {
   try {
     computeOne(key, cell);
   } catch (...) {
+    // Only unwinds the mark and the depth; whatever it was goes on up.
     --depth_;
     cell.flags &= static_cast<std::uint8_t>(~CellRecord::kInProgress);
     throw;
