@@ -1,8 +1,9 @@
 // Runs the program on small hostile workbooks and prints, per case, the wall
 // time, the peak memory and how the run ended: merged areas by the hundred
 // thousand, tall merges, deep nesting, a huge shared string, a merge of the
-// whole sheet, values in the first and the last cell, 10,000 sheets, and a
-// job with the longest stored list.
+// whole sheet, values in the first and the last cell, 1,000, 5,000 and 10,000
+// sheets (time in step with the sheets), and a job with the longest stored
+// list.
 //
 //   hostile_bench VELMORA WORK_FOLDER
 
@@ -91,7 +92,7 @@ std::string merges(const std::vector<std::string>& refs) {
 const std::string kA1 = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
 
 struct Case {
-  const char* name;
+  std::string name;
   std::function<Parts()> parts;
   std::string jobKeys;
 };
@@ -147,9 +148,16 @@ std::vector<Case> cases() {
        [] { return workbook(1, worksheet(kA1, merges({"A1:XFD1048576"}))); }, ""},
       {"values in A1 and XFD1048576",
        [] { return workbook(1, worksheet(kA1 + "<row r=\"1048576\"><c r=\"XFD1048576\"><v>2</v></c></row>")); }, ""},
-      {"10,000 sheets",
-       [] { return workbook(10000, worksheet(kA1)); }, ""},
   };
+}
+
+// The same small sheet many times over: the run's time must grow in step
+// with the number of sheets.
+std::vector<Case> sheetCountCases() {
+  std::vector<Case> list;
+  for (const std::size_t sheets : {1000, 5000, 10000})
+    list.push_back({std::to_string(sheets) + " sheets", [sheets] { return workbook(sheets, worksheet(kA1)); }, ""});
+  return list;
 }
 
 struct Outcome {
@@ -197,10 +205,10 @@ bool inChild(const std::function<void()>& work) {
   return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void report(const char* name, const Outcome& outcome, const std::string& folder) {
+void report(const std::string& name, const Outcome& outcome, const std::string& folder) {
   std::size_t pages = 0;
   for (const auto& entry : fs::directory_iterator(folder + "/dest")) pages += entry.is_regular_file() ? 1 : 0;
-  std::printf("%-48s %8.2f s  peak %7.1f MiB  exit %d, %zu page(s)\n", name, outcome.seconds,
+  std::printf("%-48s %8.2f s  peak %7.1f MiB  exit %d, %zu page(s)\n", name.c_str(), outcome.seconds,
               static_cast<double>(outcome.peakKilobytes) / 1024.0, outcome.status, pages);
   std::fflush(stdout);
 }
@@ -217,13 +225,15 @@ int main(int argc, char** argv) {
       "[Program]\r\nReadFolder=src\r\nDestFolder=dest\r\nExcelExt=xlsx\r\nCreateBookFolder=False\r\n"
       "OverWriteCheck=False\r\n";
   int caseNumber = 0;
-  for (const Case& c : cases()) {
+  std::vector<Case> all = cases();
+  for (Case& c : sheetCountCases()) all.push_back(std::move(c));
+  for (const Case& c : all) {
     const std::string folder = std::string(argv[2]) + "/hostile-" + std::to_string(++caseNumber);
     fs::remove_all(folder);
     fs::create_directories(folder + "/src");
     fs::create_directories(folder + "/dest");
     if (!inChild([&] { writeZip(folder + "/src/h.xlsx", c.parts()); })) {
-      std::printf("%-48s could not be written\n", c.name);
+      std::printf("%-48s could not be written\n", c.name.c_str());
       continue;
     }
     std::ofstream(folder + "/job.tvx", std::ios::binary) << jobBase << "B_Cmd_Run=False\r\n" << c.jobKeys;

@@ -2,7 +2,7 @@
 // Starts the program like program_runner.h does, with what the durability
 // tests need besides: the peak memory of the run (from wait4's rusage), a
 // file size limit that makes writes fail as on a full disk, and a signal sent
-// while it runs.
+// once the run has got somewhere.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,8 +28,11 @@ struct MeasuredRun {
 
 struct RunOptions {
   rlim_t fileSizeLimit = RLIM_INFINITY;
-  int signalNumber = 0;  // sent once `signalAfter` has passed
-  std::chrono::milliseconds signalAfter{0};
+  // Sent as soon as `signalWhen` holds (asked every few milliseconds while
+  // the program runs), so the moment depends on what the run has done, not
+  // on how fast the machine is.
+  int signalNumber = 0;
+  std::function<bool()> signalWhen;
 };
 
 inline MeasuredRun runMeasured(const std::string& program, const std::vector<std::string>& arguments,
@@ -58,13 +62,15 @@ inline MeasuredRun runMeasured(const std::string& program, const std::vector<std
   }
   MeasuredRun result;
   if (child < 0) return result;
-  if (options.signalNumber != 0) {
-    std::this_thread::sleep_for(options.signalAfter);
-    ::kill(child, options.signalNumber);
-  }
   int status = 0;
   rusage usage{};
-  if (::wait4(child, &status, 0, &usage) == child) {
+  pid_t ended = 0;
+  if (options.signalNumber != 0 && options.signalWhen) {
+    while ((ended = ::wait4(child, &status, WNOHANG, &usage)) == 0 && !options.signalWhen())
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (ended == 0) ::kill(child, options.signalNumber);
+  }
+  if (ended == child || ::wait4(child, &status, 0, &usage) == child) {
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.peakKilobytes = usage.ru_maxrss;
   }

@@ -37,11 +37,11 @@ class PageFiles : public ::testing::Test {
     }
     workbook_close(workbook);
   }
-  testing::MeasuredRun run(const std::string& keys = "", const testing::RunOptions& options = {}) {
+  testing::MeasuredRun run(const std::string& keys = "", const testing::RunOptions& options = {},
+                           const std::string& program = VELMORA_BINARY) {
     folder.file("job.tvx", "[Program]\r\nReadFolder=src\r\nDestFolder=dest\r\nExcelExt=xlsx\r\n"
                            "B_Cmd_Run=False\r\nCreateBookFolder=False\r\nOverWriteCheck=False\r\n" + keys);
-    return testing::runMeasured(VELMORA_BINARY, {"--console", "job.tvx"}, folder.path(), folder.at("logs"),
-                                options);
+    return testing::runMeasured(program, {"--console", "job.tvx"}, folder.path(), folder.at("logs"), options);
   }
   Names pages() const {
     Names names;
@@ -92,17 +92,56 @@ TEST_F(PageFiles, SigtermStopsTheRunLikeCtrlCAndLeavesNoTemporaryFile) {
     sheets[i] = {"S" + std::to_string(i),
                  testing::worksheet(rows, "<mergeCells count=\"1\"><mergeCell ref=\"A1:XFD1048576\"/></mergeCells>")};
   testing::writeZip(folder.at("src/h.xlsx"), testing::workbookParts(sheets));
+  // The signal comes once the first page is on disk: 39 sheets are still to
+  // go, however fast or slow the machine.
   testing::RunOptions options;
   options.signalNumber = SIGTERM;
-  options.signalAfter = std::chrono::milliseconds(1500);
+  options.signalWhen = [this] { return !pages().empty(); };
   const auto result = run("", options);
   EXPECT_EQ(result.status, 128 + SIGTERM) << result.err;
   EXPECT_NE(result.err.find("キャンセル"), std::string::npos) << result.err;
   const Names written = pages();
+  EXPECT_GE(written.size(), 1u);
   EXPECT_LT(written.size(), 40u) << "the run ended before the signal";
   for (const std::string& name : written) {
     EXPECT_EQ(name.front(), 'h') << "a temporary file was left: " << name;
     EXPECT_TRUE(readBytes(folder.at("dest/" + name)).ends_with("</body></html>\r\n")) << name;
+  }
+}
+
+TEST_F(PageFiles, ThePageSizeLimitComesFromTheJobOrTheProgramSettings) {
+  // Values in A1 and J20000: 200,000 cells, pages of at least 3 MB.
+  testing::writeZip(folder.at("src/h.xlsx"),
+                    testing::oneSheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                                      "<row r=\"20000\"><c r=\"J20000\"><v>2</v></c></row>"));
+  // The program's own settings file sits beside the executable: a copy of it
+  // in this test's folder reads this test's velmora.ini.
+  const std::string program = folder.at("bin/velmora");
+  fs::create_directories(folder.at("bin"));
+  fs::copy_file(VELMORA_BINARY, program);
+  const std::string refused = "[Sheet1] ページを書き込めませんでした: the range $A$1:$J$20000 would make pages of at "
+                              "least 3 MB, more than the limit of 1 MB (L_Page_MaxSizeMB)";
+  struct Case {
+    const char* name;
+    std::string programIni, jobKey;
+    bool converts;
+  };
+  const Case cases[] = {
+      {"no key: the default limit", "", "", true},
+      {"job file", "", "L_Page_MaxSizeMB=1\r\n", false},
+      {"program settings file", "[Program]\r\nL_Page_MaxSizeMB=1\r\n", "", false},
+      {"the job raises the program's limit", "[Program]\r\nL_Page_MaxSizeMB=1\r\n", "L_Page_MaxSizeMB=100\r\n",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(folder.at("dest/h_Sheet1.htm"));
+    fs::remove(folder.at("bin/velmora.ini"));
+    if (!c.programIni.empty()) folder.file("bin/velmora.ini", c.programIni);
+    const auto result = run(c.jobKey, {}, program);
+    EXPECT_EQ(fs::exists(folder.at("dest/h_Sheet1.htm")), c.converts) << result.err;
+    EXPECT_EQ(result.err.find(refused) != std::string::npos, !c.converts) << result.err;
+    EXPECT_EQ(result.status, c.converts ? 0 : 3) << result.err;
   }
 }
 

@@ -580,7 +580,7 @@ class MainWindowTest : public QObject {
 
     QElapsedTimer clock;
     clock.start();
-    qint64 lastTick = -1, longestGap = 0, readingSeenAt = -1, clickedAt = -1;
+    qint64 lastTick = -1, longestGap = 0, clickedAt = -1;
     QImage grabbed;
     QRect labelPlace, buttonPlace;
     QTimer ticker;
@@ -590,14 +590,10 @@ class MainWindowTest : public QObject {
       lastTick = now;
       auto* message = f.window->messageWindow().window();
       if (!message || clickedAt >= 0) return;
-      // Until the sheet is read the text stays as it is; then the cells count.
-      if (message->label()->text() != "[S] ワークシートを変換しています..." ||
-          message->buttons().size() != 1) {
-        readingSeenAt = -1;
-        return;
-      }
-      if (readingSeenAt < 0) readingSeenAt = now;
-      if (now - readingSeenAt < 200) return;
+      // The first tick that finds the sheet's progress with its button is one
+      // the window answered while the engine works on the sheet (reading it,
+      // or writing its page on a fast machine); no page is whole yet.
+      if (!message->label()->text().startsWith("[S] ") || message->buttons().size() != 1) return;
       grabbed = message->grab().toImage();
       labelPlace = message->label()->geometry();
       buttonPlace = message->buttons().front()->geometry();
