@@ -75,9 +75,19 @@ std::string salesSheet() {
   return testing::worksheet("<row r=\"1\">" + text("A1", "売上") + "</row><row r=\"2\">" + number("B2", "1000") + "</row>");
 }
 
+// A sheet whose name needs quotes in a formula: a blank and an apostrophe.
+std::string quotedSheet() {
+  return testing::worksheet("<row r=\"1\">" + number("A1", "7") + "</row><row r=\"2\">" + number("B2", "5") + "</row>");
+}
+
+// Sheet order: Calc, Data, 売上, Bob's Q1. Rate is 0.5 on Bob's Q1 and 0.1
+// elsewhere.
 const std::string kNames =
     "<definedNames><definedName name=\"Rate\">0.1</definedName>"
-    "<definedName name=\"Prices\">Data!$A$1:$A$3</definedName></definedNames>";
+    "<definedName name=\"Rate\" localSheetId=\"3\">0.5</definedName>"
+    "<definedName name=\"Prices\">Data!$A$1:$A$3</definedName>"
+    "<definedName name=\"BobArea\">'Bob''s Q1'!$A$1:$B$2</definedName>"
+    "<definedName name=\"AllB2\">'Data:Bob''s Q1'!$B$2</definedName></definedNames>";
 
 struct Case {
   const char* formula;
@@ -115,6 +125,29 @@ const Case kCases[] = {
     {"Data!A5", "n:0"},
     {"#REF!+1", "e:#REF!"},
     {"SUM(Data!A1,1/0)", "e:#DIV/0!"},
+    // Other sheets: quoted names, names of sheets, missing sheets.
+    {"'Bob''s Q1'!A1*2", "n:14"},
+    {"SUM('Bob''s Q1'!A1:B2)", "n:12"},
+    {"SUM(BobArea)", "n:12"},
+    {"'Bob''s Q1'!Rate*10", "n:5"},
+    {"Rate*10", "n:1"},
+    {"SUM('No Sheet'!A1:A2)", "e:#REF!"},
+    {"Nowhere!Rate", "e:#REF!"},
+    {"IFERROR(Missing!A1,\"none\")", "t:none"},
+    // 3-D references, in workbook order whichever end comes first.
+    {"SUM('Data:Bob''s Q1'!B2)", "n:1005"},
+    {"SUM(売上:Data!B2,1)", "n:1001"},
+    {"SUM(AllB2)", "n:1005"},
+    {"AVERAGE('Data:Bob''s Q1'!B2)", "n:502.5"},
+    {"COUNT('Data:Bob''s Q1'!A1:B2)", "n:5"},
+    {"COUNTA('Data:Bob''s Q1'!A1:B2)", "n:8"},
+    {"MAX(Data:売上!A1:A3)", "n:30"},
+    {"MIN('Data:Bob''s Q1'!A1)", "n:7"},
+    {"SUM(Calc:Data!Z9:Z10)", "n:0"},
+    {"SUM(Data:Nowhere!A1)", "e:#REF!"},
+    {"Data:売上!B2+1", "e:#VALUE!"},
+    {"ROWS(Data:売上!A1:B2)", "e:#VALUE!"},
+    {"SUMIF(Data:売上!A1:A3,\">0\")", "e:#VALUE!"},
     // Lists and conditions.
     {"AVERAGE(Data!A1:A4)", "n:20"},
     {"MAX(Data!A1:A4)", "n:30"},
@@ -181,8 +214,13 @@ const Case kCases[] = {
     {"XLOOKUP(25,Data!A1:A3,Data!B1:B3,,-1)", "t:banana"},
     {"LOOKUP(25,Data!A1:A3,Data!B1:B3)", "t:banana"},
     {"SUM(OFFSET(Data!A1,1,0,2,1))", "n:50"},
+    {"OFFSET('Bob''s Q1'!A1,1,1)", "n:5"},
     {"INDIRECT(\"Data!A3\")", "n:30"},
+    {"INDIRECT(\"'売上'!B2\")", "n:1000"},
     {"SUM(INDIRECT(\"'売上'!B2:B3\"))", "n:1000"},
+    {"INDIRECT(\"'Bob''s Q1'!B\"&2)", "n:5"},
+    {"INDIRECT(\"Nowhere!A1\")", "e:#REF!"},
+    {"INDIRECT(\"Data:売上!B2\")", "e:#REF!"},
     {"ROW(Data!C7)", "n:7"},
     {"COLUMN(Data!C7)", "n:3"},
     {"ROWS(Data!A1:C4)", "n:4"},
@@ -280,7 +318,8 @@ class Formulas : public ::testing::Test {
 
   std::unique_ptr<Workbook> tableBook(const std::string& cached, const std::string& calcPr) {
     return open(testing::workbookParts(
-        {{1, {"Calc", calcSheet(cached)}}, {2, {"Data", dataSheet()}}, {3, {"売上", salesSheet()}}},
+        {{1, {"Calc", calcSheet(cached)}}, {2, {"Data", dataSheet()}}, {3, {"売上", salesSheet()}},
+         {4, {"Bob's Q1", quotedSheet()}}},
         kNames + calcPr));
   }
 
@@ -353,6 +392,29 @@ TEST_F(Formulas, SharedAndArrayFormulasAsTheFileStoresThem) {
     EXPECT_EQ(sheet.cell(row, 3).value(), CellValue::ofNumber(row * 10.0)) << row;
   }
   EXPECT_EQ(sheet.cell(1, 4).value(), CellValue::ofNumber(14));
+}
+
+TEST_F(Formulas, SharedFormulasMoveTheirReferencesToOtherSheets) {
+  // Relative parts move with the copy on whichever sheet they point to,
+  // 3-D references included; absolute parts stay.
+  const std::string rows =
+      "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" ref=\"A1:A3\" si=\"0\">'売上 明細'!A1*2+'売上 明細'!$B$1</f></c>"
+      "<c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" si=\"1\">SUM('売上 明細:Last'!A1)</f></c></row>"
+      "<row r=\"2\"><c r=\"A2\"><f t=\"shared\" si=\"0\"/></c><c r=\"B2\"><f t=\"shared\" si=\"1\"/></c></row>"
+      "<row r=\"3\"><c r=\"A3\"><f t=\"shared\" si=\"0\"/></c><c r=\"B3\"><f t=\"shared\" si=\"1\"/></c></row>";
+  const std::string values = "<row r=\"1\">" + number("A1", "1") + number("B1", "100") + "</row><row r=\"2\">" +
+                             number("A2", "2") + "</row><row r=\"3\">" + number("A3", "3") + "</row>";
+  const std::string last = "<row r=\"1\">" + number("A1", "10") + "</row><row r=\"3\">" + number("A3", "30") + "</row>";
+  auto book = open(testing::workbookParts({{1, {"Sheet1", testing::worksheet(rows)}},
+                                           {2, {"売上 明細", testing::worksheet(values)}},
+                                           {3, {"Last", testing::worksheet(last)}}}));
+  Worksheet& sheet = book->sheet("Sheet1");
+  const double sums[] = {11, 2, 33};
+  for (std::uint32_t row = 1; row <= 3; ++row) {
+    EXPECT_EQ(sheet.cell(row, 1).value(), CellValue::ofNumber(row * 2.0 + 100)) << row;
+    EXPECT_EQ(sheet.cell(row, 2).value(), CellValue::ofNumber(sums[row - 1])) << row;
+  }
+  EXPECT_EQ(book->formulaReport().unsupported, 0u) << book->formulaReport().firstProblem;
 }
 
 TEST_F(Formulas, CircularReferencesEndWithTheStoredValue) {

@@ -75,6 +75,13 @@ std::optional<Reference> Evaluator::resolve(const RefSpec& spec) {
     const auto index = context_->sheetIndex(spec.sheet);
     if (!index) return std::nullopt;
     ref.sheet = *index;
+    if (!spec.lastSheet.empty()) {
+      // The sheets between the two ends in workbook order, whichever end is written first.
+      const auto last = context_->sheetIndex(spec.lastSheet);
+      if (!last) return std::nullopt;
+      ref.sheet = std::min(*index, *last);
+      ref.extraSheets = std::max(*index, *last) - ref.sheet;
+    }
   } else {
     ref.sheet = position_.sheet;
   }
@@ -106,7 +113,13 @@ Value Evaluator::evaluate(const Node& node) {
       return ref ? Value::ofRef(*ref) : Value::ofError(CellError::Ref);
     }
     case Node::Kind::Name: {
-      const Node* defined = context_->definedName(node.text, position_.sheet);
+      std::uint32_t scope = position_.sheet;
+      if (node.ref.hasSheet) {
+        const auto index = context_->sheetIndex(node.ref.sheet);
+        if (!index) return Value::ofError(CellError::Ref);
+        scope = *index;
+      }
+      const Node* defined = context_->definedName(node.text, scope);
       if (defined == nullptr || nameDepth_ > 16) return Value::ofError(CellError::Name);
       // A name's references are taken as written, not moved with the cell.
       const Position saved = position_;
@@ -129,7 +142,9 @@ Value Evaluator::evaluate(const Node& node) {
       if (node.op == ':') {
         if (left.isError()) return left;
         if (right.isError()) return right;
-        if (!left.isRef() || !right.isRef() || left.ref.sheet != right.ref.sheet) return Value::ofError(CellError::Value);
+        if (!left.isRef() || !right.isRef() || left.ref.sheet != right.ref.sheet || left.ref.spansSheets() ||
+            right.ref.spansSheets())
+          return Value::ofError(CellError::Value);
         Reference box = left.ref;
         box.rect.firstRow = std::min(left.ref.rect.firstRow, right.ref.rect.firstRow);
         box.rect.firstColumn = std::min(left.ref.rect.firstColumn, right.ref.rect.firstColumn);
@@ -160,6 +175,7 @@ Value Evaluator::intersect(const Reference& ref) {
 
 Value Evaluator::scalar(const Value& value) {
   if (value.isRef()) {
+    if (value.ref.spansSheets()) return Value::ofError(CellError::Value);
     if (value.ref.single()) return context_->cell(value.ref.sheet, value.ref.rect.firstRow, value.ref.rect.firstColumn);
     return intersect(value.ref);
   }
@@ -178,6 +194,11 @@ std::shared_ptr<const Array> Evaluator::toArray(const Value& value) {
     return array;
   }
   const Reference& ref = value.ref;
+  if (ref.spansSheets()) {
+    auto array = makeArray(1, 1);
+    array->items[0] = Value::ofError(CellError::Value);
+    return array;
+  }
   const std::uint32_t lastRow = context_->lastRow(ref.sheet);
   const std::uint32_t lastColumn = context_->lastColumn(ref.sheet);
   const std::uint32_t rows =
@@ -231,13 +252,18 @@ Value Evaluator::binaryOp(char op, const Value& left, const Value& right) {
 Value Evaluator::call(const Node& node) {
   const FunctionInfo& function = *node.function;
   if (!function.elementWise || node.children.empty()) {
-    CallArgs args(*this, node.children);
+    CallArgs args(*this, node.children, function.sheetSpans);
     return function.body(args);
   }
   // Item by item when the first argument is an array, or a range in an
   // array formula; the other arguments then stretch to its size.
   std::vector<std::optional<Value>> values(node.children.size());
-  values[0] = evaluate(node.children[0]);
+  // No element-wise function takes references across sheets.
+  const auto argument = [&](std::size_t i) {
+    Value value = evaluate(node.children[i]);
+    return value.isRef() && value.ref.spansSheets() ? Value::ofError(CellError::Value) : value;
+  };
+  values[0] = argument(0);
   const auto spreads = [&](const Value& value) {
     return value.isArray() || (arrayMode_ && value.isRef() && !value.ref.single());
   };
@@ -245,7 +271,7 @@ Value Evaluator::call(const Node& node) {
     CallArgs args(*this, node.children, std::move(values));
     return function.body(args);
   }
-  for (std::size_t i = 1; i < values.size(); ++i) values[i] = evaluate(node.children[i]);
+  for (std::size_t i = 1; i < values.size(); ++i) values[i] = argument(i);
   std::vector<Value> spread;
   for (auto& value : values) {
     spread.push_back(value->isRef() && spreads(*value) ? Value::ofArray(toArray(*value)) : *value);
@@ -269,7 +295,11 @@ Value Evaluator::call(const Node& node) {
 // ---- CallArgs ------------------------------------------------------------------
 
 const Value& CallArgs::raw(std::size_t i) {
-  if (!values_[i]) values_[i] = evaluator_->evaluate((*nodes_)[i]);
+  if (!values_[i]) {
+    values_[i] = evaluator_->evaluate((*nodes_)[i]);
+    if (values_[i]->isRef() && values_[i]->ref.spansSheets() && !sheetSpans_)
+      values_[i] = Value::ofError(CellError::Value);
+  }
   return *values_[i];
 }
 
@@ -279,6 +309,7 @@ Value CallArgs::rawArray(std::size_t i) {
   evaluator_->setArrayMode(true);
   Value value = evaluator_->evaluate((*nodes_)[i]);
   evaluator_->setArrayMode(saved);
+  if (value.isRef() && value.ref.spansSheets()) return Value::ofError(CellError::Value);
   return value;
 }
 
@@ -305,7 +336,9 @@ std::optional<CellError> CallArgs::boolean(std::size_t i, bool& out) {
 // ---- Grid ----------------------------------------------------------------------
 
 Grid::Grid(Evaluator& evaluator, const Value& value) : evaluator_(&evaluator) {
-  if (value.isRef()) {
+  if (value.isRef() && value.ref.spansSheets()) {
+    scalar_ = Value::ofError(CellError::Value);
+  } else if (value.isRef()) {
     isRef_ = true;
     ref_ = value.ref;
     rows_ = ref_.rows();

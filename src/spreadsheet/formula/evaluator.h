@@ -102,7 +102,9 @@ class Evaluator {
 // A function's arguments, each evaluated when first asked for.
 class CallArgs {
  public:
-  CallArgs(Evaluator& evaluator, const std::vector<Node>& nodes) : evaluator_(&evaluator), nodes_(&nodes) {
+  // `sheetSpans`: the function takes references across sheets as they are.
+  CallArgs(Evaluator& evaluator, const std::vector<Node>& nodes, bool sheetSpans = false)
+      : evaluator_(&evaluator), nodes_(&nodes), sheetSpans_(sheetSpans) {
     values_.resize(nodes.size());
   }
   // For functions applied item by item: the items are given.
@@ -111,7 +113,8 @@ class CallArgs {
 
   std::size_t size() const { return nodes_->size(); }
   bool has(std::size_t i) const { return i < size() && (*nodes_)[i].kind != Node::Kind::Missing; }
-  // The argument as it evaluates (a reference stays a reference).
+  // The argument as it evaluates (a reference stays a reference; one across
+  // sheets only for functions that take them, #VALUE! for the others).
   const Value& raw(std::size_t i);
   // The argument evaluated item by item (for SUMPRODUCT and the like).
   Value rawArray(std::size_t i);
@@ -129,6 +132,7 @@ class CallArgs {
   Evaluator* evaluator_;
   const std::vector<Node>* nodes_;
   std::vector<std::optional<Value>> values_;
+  bool sheetSpans_ = false;
 };
 
 // A rectangle of values read from a reference, an array or a scalar.

@@ -18,6 +18,19 @@ IntegerResult integerArg(CallArgs& args, std::size_t i, double fallback) {
 void forEachItem(CallArgs& args, std::size_t i, const std::function<void(const Value&, bool)>& visit) {
   if (!args.has(i)) return;
   const Value& value = args.raw(i);
+  if (value.isRef() && value.ref.spansSheets()) {
+    // Sheet by sheet in workbook order.
+    for (std::uint32_t sheet = value.ref.sheet; sheet <= value.ref.sheet + value.ref.extraSheets; ++sheet) {
+      Reference one = value.ref;
+      one.sheet = sheet;
+      one.extraSheets = 0;
+      const Grid grid(args.evaluator(), Value::ofRef(one));
+      grid.forEach([&](std::uint32_t, std::uint32_t, const Value& item) {
+        if (!item.isBlank()) visit(item, true);
+      });
+    }
+    return;
+  }
   if (value.isRef() || value.isArray()) {
     const Grid grid(args.evaluator(), value);
     grid.forEach([&](std::uint32_t, std::uint32_t, const Value& item) {

@@ -19,6 +19,9 @@ struct FunctionInfo {
   // Applied to each item when an argument is an array or a range in an
   // array formula (ROUND(A1:A3, 0) gives three values).
   bool elementWise = false;
+  // Takes references across sheets (SUM(Jan:Mar!B2)); other functions
+  // see #VALUE! for them.
+  bool sheetSpans = false;
 };
 
 // The function of that upper-case name (without "_xlfn."), or nullptr.

@@ -246,12 +246,12 @@ Value sumProduct(CallArgs& args) {
 }
 
 constexpr FunctionInfo kFunctions[] = {
-    {"SUM", sum, 1, 255},
-    {"AVERAGE", average, 1, 255},
-    {"MAX", extreme<true>, 1, 255},
-    {"MIN", extreme<false>, 1, 255},
-    {"COUNT", count, 1, 255},
-    {"COUNTA", countA, 1, 255},
+    {"SUM", sum, 1, 255, false, true},
+    {"AVERAGE", average, 1, 255, false, true},
+    {"MAX", extreme<true>, 1, 255, false, true},
+    {"MIN", extreme<false>, 1, 255, false, true},
+    {"COUNT", count, 1, 255, false, true},
+    {"COUNTA", countA, 1, 255, false, true},
     {"COUNTBLANK", countBlank, 1, 1},
     {"SUMIF", sumIf, 2, 3},
     {"SUMIFS", sumIfs, 3, 255},

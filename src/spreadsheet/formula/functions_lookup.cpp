@@ -256,7 +256,7 @@ Value indirect(CallArgs& args) {
   position.rowOffset = position.columnOffset = 0;
   Evaluator inner(args.context(), position);
   const Value value = inner.evaluate(*parsed.node);
-  return value.isRef() ? value : errorValue(CellError::Ref);
+  return value.isRef() && !value.ref.spansSheets() ? value : errorValue(CellError::Ref);
 }
 
 // ROW and COLUMN of a reference (of the formula's cell without one); a

@@ -320,9 +320,15 @@ class Parser {
       }
       if (pos_ >= text_.size() || text_[pos_] != '!') fail("a quoted name without \"!\"");
       ++pos_;
-      if (sheet.find(':') != std::string::npos) fail("a reference across sheets");
       if (!sheet.empty() && sheet.front() == '[') fail("a reference to another workbook");
-      return sheetReference(std::move(sheet), true);
+      // Sheet names cannot hold a colon: 'Jan:Mar'!A1 spans sheets.
+      std::string lastSheet;
+      if (const auto colon = sheet.find(':'); colon != std::string::npos) {
+        lastSheet = sheet.substr(colon + 1);
+        sheet.erase(colon);
+        if (sheet.empty() || lastSheet.empty()) fail("an empty sheet name");
+      }
+      return sheetReference(std::move(sheet), std::move(lastSheet));
     }
     if (isDigit(c) || c == '.' || c == '$') {
       // "1:3" and "$2:$5" are rows; other digits are a number.
@@ -340,14 +346,17 @@ class Parser {
       const std::string_view word = text_.substr(start, pos_ - start);
       if (pos_ < text_.size() && text_[pos_] == '!') {
         ++pos_;
-        if (word.find(':') != std::string_view::npos) fail("a reference across sheets");
-        return sheetReference(std::string(word), true);
+        return sheetReference(std::string(word), "");
       }
       // Sheet1:Sheet3!A1 spans sheets.
       if (pos_ < text_.size() && text_[pos_] == ':') {
         std::size_t after = pos_ + 1;
         while (after < text_.size() && isNameChar(text_[after])) ++after;
-        if (after < text_.size() && text_[after] == '!') fail("a reference across sheets");
+        if (after < text_.size() && after > pos_ + 1 && text_[after] == '!') {
+          std::string lastSheet(text_.substr(pos_ + 1, after - pos_ - 1));
+          pos_ = after + 1;
+          return sheetReference(std::string(word), std::move(lastSheet));
+        }
       }
       if (pos_ < text_.size() && text_[pos_] == '(') return call(word);
       if (pos_ < text_.size() && text_[pos_] == '[') fail("a table reference");
@@ -369,23 +378,28 @@ class Parser {
     fail("an unexpected \"" + std::string(1, c) + "\"");
   }
 
-  Node sheetReference(std::string sheet, bool hasSheet) {
+  // What follows "Sheet!" (or "First:Last!" for a 3-D reference).
+  Node sheetReference(std::string sheet, std::string lastSheet) {
+    Node node;
     if (text_.substr(pos_, 5) == "#REF!") {
       pos_ += 5;
-      Node node;
       node.kind = Node::Kind::Ref;
       node.ref.invalid = true;
-      node.ref.sheet = std::move(sheet);
-      node.ref.hasSheet = hasSheet;
-      return node;
+    } else if (!referenceHere(sheet, true, node)) {
+      // A name local to a sheet: Sheet1!Rate.
+      const std::size_t start = pos_;
+      while (pos_ < text_.size() && isNameChar(text_[pos_])) ++pos_;
+      if (pos_ == start) fail("a sheet prefix without a reference");
+      if (!lastSheet.empty()) fail("a name across sheets");
+      if (pos_ < text_.size() && text_[pos_] == '(') fail("a function after a sheet prefix");
+      node = Node{};
+      node.kind = Node::Kind::Name;
+      node.text = std::string(text_.substr(start, pos_ - start));
     }
-    Node node;
-    if (referenceHere(sheet, hasSheet, node)) return node;
-    // A name local to a sheet: Sheet1!Rate.
-    const std::size_t start = pos_;
-    while (pos_ < text_.size() && isNameChar(text_[pos_])) ++pos_;
-    if (pos_ == start) fail("a sheet prefix without a reference");
-    fail("a sheet-level name");
+    node.ref.sheet = std::move(sheet);
+    node.ref.lastSheet = std::move(lastSheet);
+    node.ref.hasSheet = true;
+    return node;
   }
 
   // Reads a cell, area, column or row reference at pos_; false (pos_ kept)

@@ -28,6 +28,7 @@ struct RefSpec {
   enum class Shape : std::uint8_t { Cell, Area, Columns, Rows };
   Shape shape = Shape::Cell;
   std::string sheet;  // "" for the formula's own sheet
+  std::string lastSheet;  // the other end of a 3-D reference ("" for one sheet)
   bool hasSheet = false;
   bool invalid = false;  // "#REF!" written in place of the reference
   RefCorner first;
@@ -46,7 +47,7 @@ struct Node {
   CellError error = CellError::NA;
   double number = 0;
   std::string text;  // a text literal, a defined name
-  RefSpec ref;
+  RefSpec ref;       // a reference; for a name, the sheet written before it (Sheet1!Rate)
   const FunctionInfo* function = nullptr;
   std::uint32_t rows = 0, columns = 0;  // array literal
   std::vector<Node> children;

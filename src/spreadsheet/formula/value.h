@@ -18,10 +18,16 @@ struct Array;
 
 struct Reference {
   std::uint32_t sheet = 0;
+  // A 3-D reference (Sheet1:Sheet3!B2) covers the sheets from `sheet` to
+  // `sheet + extraSheets` in workbook order.
+  std::uint32_t extraSheets = 0;
   CellRect rect;
   std::uint32_t rows() const { return rect.lastRow - rect.firstRow + 1; }
   std::uint32_t columns() const { return rect.lastColumn - rect.firstColumn + 1; }
-  bool single() const { return rect.firstRow == rect.lastRow && rect.firstColumn == rect.lastColumn; }
+  bool single() const {
+    return extraSheets == 0 && rect.firstRow == rect.lastRow && rect.firstColumn == rect.lastColumn;
+  }
+  bool spansSheets() const { return extraSheets > 0; }
 };
 
 struct Value {
