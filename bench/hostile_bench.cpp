@@ -155,8 +155,9 @@ std::vector<Case> cases() {
 // with the number of sheets.
 std::vector<Case> sheetCountCases() {
   std::vector<Case> list;
-  for (const std::size_t sheets : {1000, 5000, 10000})
-    list.push_back({std::to_string(sheets) + " sheets", [sheets] { return workbook(sheets, worksheet(kA1)); }, ""});
+  for (const std::size_t thousands : {1, 5, 10})
+    list.push_back({std::to_string(thousands) + ",000 sheets",
+                    [thousands] { return workbook(thousands * 1000, worksheet(kA1)); }, ""});
   return list;
 }
 

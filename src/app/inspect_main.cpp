@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "html/html_color.h"
@@ -23,6 +24,7 @@
 #include "spreadsheet/model/excel_constants.h"
 #include "spreadsheet/model/formula_engine.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/workbook_access.h"
 #include "spreadsheet/model/worksheet.h"
 
 namespace velmora {
@@ -177,10 +179,8 @@ int run(int argc, char** argv) {
   }
   Application application;
   std::unique_ptr<Workbook> book;
-  try {
-    book = application.openWorkbook(argv[1]);
-  } catch (const std::exception& error) {
-    std::cerr << "velmora-inspect: " << argv[1] << ": " << error.what() << '\n';
+  if (const Outcome<> opened = Fnc_OpenWorkBook(application, argv[1], book); !opened) {
+    std::cerr << "velmora-inspect: " << argv[1] << ": " << opened.reason() << '\n';
     return 1;
   }
   try {
@@ -209,8 +209,13 @@ int run(int argc, char** argv) {
       std::cerr << "velmora-inspect: " << formulas.unsupported
                 << " formula(s) use what cannot be computed here and show their stored values (first: "
                 << formulas.firstProblem << ")\n";
-  } catch (const std::exception& error) {
+  } catch (const std::runtime_error& error) {
+    // A sheet part that turns out damaged, or a sheet or range the command
+    // line names that the workbook does not have.
     std::cerr << "velmora-inspect: " << error.what() << '\n';
+    return 1;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "velmora-inspect: the workbook is too large to read\n";
     return 1;
   }
   return 0;

@@ -2,6 +2,7 @@
 // no words for.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <limits>
@@ -49,6 +50,26 @@ TEST(InspectRun, NumbersJsonCannotHoldArePrintedAsNull) {
   EXPECT_EQ(printedValue(result.out, "\\$D\\$1"), "1.5") << result.out;
   // Nowhere a bare word JSON does not know.
   EXPECT_FALSE(std::regex_search(result.out, std::regex("[:\\[,]-?(nan|inf)", std::regex::icase))) << result.out;
+}
+
+TEST(InspectRun, WhatCannotBeShownGetsItsReasonAndStatusOne) {
+  ScratchFolder folder;
+  folder.file("notes.xlsx", "plain text, no workbook");
+  ::mkfifo(folder.at("pipe.xlsx").c_str(), 0600);
+  folder.folder("logs");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string reason;
+  } cases[] = {
+      {{"notes.xlsx"}, "notes.xlsx: not a workbook this program can read"},
+      {{"pipe.xlsx"}, "pipe.xlsx: the workbook is not a regular file"},
+      {{"missing.xlsx"}, "missing.xlsx: the workbook file cannot be opened"},
+  };
+  for (const auto& c : cases) {
+    const ProgramResult result = runProgram(VELMORA_INSPECT_BINARY, c.arguments, folder.path(), folder.at("logs"));
+    EXPECT_EQ(result.status, 1) << c.reason;
+    EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+  }
 }
 
 }  // namespace
