@@ -1,7 +1,8 @@
 // Converts the first worksheet of a workbook with the default settings (or
-// with CSS classes) and prints the time, cells per second and peak memory.
+// with CSS classes, or with pixel widths of columns fitted to their texts)
+// and prints the time, cells per second and peak memory.
 //
-//   convert_bench WORKBOOK OUTPUT.htm [--css]
+//   convert_bench WORKBOOK OUTPUT.htm [--css | --fit]
 
 #include <sys/resource.h>
 
@@ -36,8 +37,9 @@ class QuietUi : public velmora::UserInterface {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4) {
-    std::fprintf(stderr, "usage: convert_bench WORKBOOK OUTPUT.htm [--css]\n");
+  const std::string option = argc == 4 ? argv[3] : "";
+  if (argc < 3 || argc > 4 || (argc == 4 && option != "--css" && option != "--fit")) {
+    std::fprintf(stderr, "usage: convert_bench WORKBOOK OUTPUT.htm [--css | --fit]\n");
     return 2;
   }
   velmora::ConversionSettings settings;
@@ -45,7 +47,11 @@ int main(int argc, char** argv) {
   std::filesystem::remove(ini);
   velmora::Fnc_LoadSettings(settings, ini, nullptr);
   std::filesystem::remove(ini);
-  settings.CssFONT = argc == 4 && std::string(argv[3]) == "--css";
+  settings.CssFONT = option == "--css";
+  if (option == "--fit") {
+    settings.I_Table_TblWidth = 1;      // pixels
+    settings.I_Table_TblWidthKind = 0;  // columns fitted to their texts
+  }
   velmora::HtmlWords words;
   velmora::Fnc_SetHtmlWords(words, settings.TagString);
   QuietUi ui;
@@ -63,7 +69,7 @@ int main(int argc, char** argv) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("convert%s: %.0f cells in %.3f s, %.0f cells/s, peak %.1f MiB, page %.1f MiB%s\n",
-              settings.CssFONT ? " (CSS)" : "", cells, seconds, cells / seconds, usage.ru_maxrss / 1024.0,
+              option.empty() ? "" : option == "--css" ? " (CSS)" : " (fitted widths)", cells, seconds, cells / seconds, usage.ru_maxrss / 1024.0,
               std::filesystem::file_size(argv[2]) / 1048576.0, ok ? "" : " FAILED");
   return ok ? 0 : 1;
 }

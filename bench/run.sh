@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and prints, for 200,000 and 2,000,000 cells, the XML
 # floor, the read figures, opening the workbook and listing its sheets, and
-# the conversion figures (plain and CSS); for
+# the conversion figures (plain, CSS, and columns fitted to their texts); for
 # 200,000 cells also the read figures of the same workbook saved as .xls, as
 # .ods and as .csv by ssconvert (Gnumeric). An .xls sheet holds at most 65,536
 # rows, too few for the larger workbook. Then the formula figures: 100,000
@@ -37,6 +37,7 @@ for cells in 200000 2000000; do
   fi
   build/convert_bench "$book" "$out/page-$cells.htm"
   build/convert_bench "$book" "$out/page-$cells-css.htm" --css
+  build/convert_bench "$book" "$out/page-$cells-fit.htm" --fit
 done
 for job in "50000:100,000 formulas:cached uncached" "200000:2,000,000 cells:values cached"; do
   rows=${job%%:*}

@@ -19,7 +19,8 @@ for argument in "$@"; do
 done
 
 packages=(g++ cmake ninja-build pkg-config ccache libicu-dev libzip-dev libexpat1-dev
-          qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev fonts-ipafont-gothic fonts-ipafont-mincho)
+          qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev fonts-ipafont-gothic fonts-ipafont-mincho
+          libfreetype-dev libfontconfig-dev fonts-crosextra-carlito fonts-liberation)
 ((with_tests)) && packages+=(googletest libgtest-dev libgmock-dev libxlsxwriter-dev gnumeric)
 missing=()
 for p in "${packages[@]}"; do

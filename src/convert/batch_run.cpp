@@ -14,6 +14,7 @@
 #include "convert/sheet_converter.h"
 #include "convert/text_escape.h"
 #include "filelist/book_nodes.h"
+#include "fonts/text_measurer.h"
 #include "fs/file_system_object.h"
 #include "fs/folder_create_clear.h"
 #include "fs/run_inputs.h"
@@ -302,7 +303,9 @@ bool Fnc_ChangeData(ConversionSettings& settings, FileTree& folderTree, FileTree
     if (!books.empty()) {
       openProgress(ui, MessageKind::ProgressCancel);
       std::unordered_set<std::string> pagesOfThisRun;
-      const ConvertEnvironment environment{settings, words, ui, clock, &counts.pagesWritten, &pagesOfThisRun};
+      TextMeasurer measurer;
+      const ConvertEnvironment environment{settings, words, ui, clock, &counts.pagesWritten, &pagesOfThisRun,
+                                           &measurer};
       // With more than one job, other threads open the next workbooks and read
       // their sheets while this one writes pages, asks and reports in order.
       std::vector<ReadAheadBook> ahead;

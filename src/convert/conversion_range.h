@@ -14,15 +14,17 @@
 namespace velmora {
 
 class Worksheet;
+class TextMeasurer;
 
 // Mode 1 rows and columns, 2 rows, 3 columns; other modes do nothing. Rows
-// keep their heights here: only column widths matter to the pages.
-bool Fnc_AutoFitSheet(Worksheet& sheet, std::int16_t mode);
+// keep their heights here: only column widths matter to the pages. Texts are
+// measured with `measurer` when given (see Worksheet::autoFitColumns).
+bool Fnc_AutoFitSheet(Worksheet& sheet, std::int16_t mode, TextMeasurer* measurer = nullptr);
 
 // Fits the columns when the width method asks for it, then deletes the
 // columns left out (worked from the end of the list). Throws when an entry
 // of the list is not a column number.
-void prepareSheet(const ConversionSettings& settings, Worksheet& sheet);
+void prepareSheet(const ConversionSettings& settings, Worksheet& sheet, TextMeasurer* measurer = nullptr);
 
 // The range of the sheet to convert by `ExcelConvArea`; throws
 // SpreadsheetError for a mode or an address the sheet cannot take.

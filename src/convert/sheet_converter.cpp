@@ -18,6 +18,7 @@
 #include "convert/numbering.h"
 #include "convert/table_plan.h"
 #include "convert/text_escape.h"
+#include "fonts/text_measurer.h"
 #include "fs/file_system_object.h"
 #include "fs/replacing_file.h"
 #include "fs/text_stream.h"
@@ -135,7 +136,10 @@ class SheetConverter {
 void SheetConverter::run(const std::string& outputPath) {
   sheetName_ = sheet_.name();
   progressPrefix_ = "[" + sheetName_ + "] ワークシートを変換しています";
-  prepareSheet(s_, sheet_);
+  {
+    std::optional<TextMeasurer> own;
+    prepareSheet(s_, sheet_, env_.measurer ? env_.measurer : &own.emplace());
+  }
 
   std::string base, extension;
   Fnc_SplitExtension(outputPath, base, extension);

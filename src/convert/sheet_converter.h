@@ -15,6 +15,8 @@
 
 namespace velmora {
 
+class TextMeasurer;
+
 class Worksheet;
 
 // What a conversion needs besides the sheet: the settings, the tag words of
@@ -27,6 +29,9 @@ struct ConvertEnvironment {
   long* pagesWritten = nullptr;  // counts the pages put in place, when given
   // Pages this run has put in place: cleaning up after a split never removes one.
   std::unordered_set<std::string>* pagesOfThisRun = nullptr;
+  // Measures texts for the width methods that fit columns; a run shares one
+  // so fonts are opened once. Without it each sheet that needs one opens its own.
+  TextMeasurer* measurer = nullptr;
 };
 
 // Writes the page(s) of `sheet` for `outputPath`. True when every table was

@@ -456,6 +456,41 @@ TEST_P(SheetConverter, RangeModesAndPreparation) {
   EXPECT_FALSE(convert());
 }
 
+TEST_P(SheetConverter, FittedColumnsTakeTheWidthOfTheirTextsInTheirFonts) {
+  book([](lxw_workbook* b, lxw_worksheet* sheet) {
+    lxw_format* bold = workbook_add_format(b);
+    format_set_bold(bold);
+    worksheet_write_string(sheet, 0, 0, "iiiiiiiiiiiiiiiiiiiiiiiiiiiiii", nullptr);
+    worksheet_write_string(sheet, 0, 1, "WWWWWWWWWW", nullptr);
+    worksheet_write_string(sheet, 0, 2, "売上実績の集計", nullptr);
+    worksheet_write_string(sheet, 1, 1, "WWWWWWWWWW", bold);
+  });
+  const auto firstRowWidths = [this] {
+    static const std::regex width("<td[^>]* width=\"([0-9]+%?)\"");
+    const std::string html = page();
+    const std::string firstRow = html.substr(0, html.find("</tr>"));
+    std::vector<std::string> widths;
+    for (auto w = std::sregex_iterator(firstRow.begin(), firstRow.end(), width); w != std::sregex_iterator(); ++w)
+      widths.push_back((*w)[1]);
+    return widths;
+  };
+  // Carlito (for Calibri) at 11 points, an em of 14 2/3 pixels in 2048 units:
+  // i 470, W 1822, bold W 1856. IPA P Gothic (for the kanji Carlito lacks):
+  // kanji 2048, の 1987. Each column adds 5 pixels of padding; counting
+  // characters gave 215, 75 and 110.
+  settings.I_Table_TblWidth = 1;
+  settings.I_Table_TblWidthKind = 0;
+  ASSERT_TRUE(convert());
+  EXPECT_EQ(firstRowWidths(), (std::vector<std::string>{"106", "138", "108"}));
+
+  // A table of given width shares it by the fitted widths: the Japanese
+  // column keeps its part next to a long run of narrow letters (27% before).
+  settings.I_Table_TblWidth = 2;
+  settings.I_Table_TblWidthKind = 3;
+  ASSERT_TRUE(convert());
+  EXPECT_EQ(firstRowWidths(), (std::vector<std::string>{"30%", "39%", "31%"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, SheetConverter, ::testing::Values("xlsx", "xls"),
                          [](const auto& test) { return test.param; });
 

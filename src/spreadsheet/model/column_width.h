@@ -4,10 +4,11 @@
 // cell padding; the pixel width follows from it, and points are 3/4 of a
 // pixel at 96 dpi.
 //
-// Auto-fit estimate: the spreadsheet measures texts with the real glyphs; we
-// estimate instead. A half-width character (ASCII, half-width kana) counts
-// as one digit width of the cell's font, a full-width character (kanji,
-// kana, full-width forms) as the font's em width (size × 96 / 72 pixels).
+// Auto-fit estimate, for when no font can be measured (fonts/text_measurer.h
+// measures the real glyphs otherwise). A half-width character (ASCII,
+// half-width kana) counts as one digit width of the cell's font, a
+// full-width character (kanji, kana, full-width forms) as the font's em
+// width (size × 96 / 72 pixels).
 // The widest line of the cell's displayed text plus the 5-pixel padding,
 // expressed in the default font's digit widths, becomes the column width.
 
@@ -33,7 +34,8 @@ int defaultColumnPixels(std::uint32_t baseColumnWidth, int mdw);
 // The stored width (characters) that shows `pixels` of text plus padding.
 double widthForTextPixels(int pixels, int mdw);
 
-// Estimated pixel width of the widest line of a text in a font.
+// Estimated pixel width of the widest line of a text in a font, without
+// the padding.
 int estimateTextPixels(std::string_view text, std::string_view fontName, double size);
 
 inline double pixelsToPoints(int pixels) { return pixels * 0.75; }

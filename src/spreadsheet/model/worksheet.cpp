@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
+#include "fonts/text_measurer.h"
 #include "spreadsheet/data/cell_address.h"
 #include "spreadsheet/model/column_width.h"
 #include "spreadsheet/model/formula_engine.h"
@@ -326,9 +328,31 @@ void Worksheet::deleteColumn(std::uint32_t column) {
   dropIndexes();
 }
 
-void Worksheet::autoFitColumns() {
+void Worksheet::autoFitColumns(TextMeasurer* measurer) {
   SheetData& sheet = data();
   std::map<std::uint32_t, int> widest;  // column → text pixels
+  // Sheets repeat their texts (names, units, 済): a text with characters
+  // beyond ASCII is measured once per font; ASCII is summed from a table of
+  // each font's widths, quicker than looking the text up. Fonts are told
+  // apart by their place in the workbook's list.
+  std::unordered_map<const FontStyle*, std::size_t> fontIds;
+  std::unordered_map<std::string, int> measured;
+  const auto measure = [&](const std::string& text, const FontStyle& font) {
+    const auto pixels = measurer->widestLine(text, TextFont{font.name, font.size, font.bold, font.italic});
+    return pixels ? *pixels : estimateTextPixels(text, font.name, font.size);
+  };
+  const auto textPixels = [&](const std::string& text, const FontStyle& font) {
+    if (!measurer) return estimateTextPixels(text, font.name, font.size);
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      return measure(text, font);
+    std::string key = std::to_string(fontIds.emplace(&font, fontIds.size()).first->second);
+    key += '\0';
+    key += text;
+    if (const auto it = measured.find(key); it != measured.end()) return it->second;
+    const int pixels = measure(text, font);
+    measured.emplace(std::move(key), pixels);
+    return pixels;
+  };
   for (const RowRecord& row : sheet.rows) {
     for (std::uint32_t i = row.firstCell; i < row.firstCell + row.cellCount; ++i) {
       const CellRecord& cell = sheet.cells[i];
@@ -341,7 +365,7 @@ void Worksheet::autoFitColumns() {
       if (shown.empty()) continue;
       const FontStyle& font = book_->font(cell.style);
       int& pixels = widest[cell.column];
-      pixels = std::max(pixels, estimateTextPixels(shown, font.name, font.size));
+      pixels = std::max(pixels, textPixels(shown, font));
     }
   }
   if (widest.empty()) return;

@@ -16,6 +16,7 @@
 namespace velmora {
 
 class Workbook;
+class TextMeasurer;
 
 class Worksheet {
  public:
@@ -36,8 +37,10 @@ class Worksheet {
 
   // `Columns(n).Delete`: the columns to the right move left.
   void deleteColumn(std::uint32_t column);
-  // `Columns.AutoFit`: every column with text is fitted to its widest text.
-  void autoFitColumns();
+  // `Columns.AutoFit`: every column with text is fitted to its widest text,
+  // measured in the cells' fonts; without a measurer, or when no font can be
+  // found, each character counts as a digit or an em (see column_width.h).
+  void autoFitColumns(TextMeasurer* measurer = nullptr);
   // `PageSetup.PrintArea`: "$A$1:$D$10" (areas joined by ","), "" when none.
   std::string printArea() const;
   std::uint32_t shapesCount();
