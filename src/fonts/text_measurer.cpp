@@ -251,17 +251,25 @@ std::string TextMeasurer::familyFor(const TextFont& font) {
 }
 
 std::optional<int> TextMeasurer::widestLine(std::string_view text, const TextFont& font) {
-  Fonts::Sized& sized = fonts_->sizedFor(font);
-  if (sized.face < 0) return std::nullopt;
+  const TextPiece piece{text, font};
+  return widestLine(std::span(&piece, 1));
+}
+
+std::optional<int> TextMeasurer::widestLine(std::span<const TextPiece> pieces) {
   double widest = 0, line = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const char32_t cp = nextUtf8(text, i);
-    if (cp == '\n' || cp == '\r') {
-      widest = std::max(widest, line);
-      line = 0;
-      continue;
+  for (const TextPiece& piece : pieces) {
+    Fonts::Sized& sized = fonts_->sizedFor(piece.font);
+    if (sized.face < 0) return std::nullopt;
+    const std::string_view text = piece.text;
+    for (std::size_t i = 0; i < text.size();) {
+      const char32_t cp = nextUtf8(text, i);
+      if (cp == '\n' || cp == '\r') {
+        widest = std::max(widest, line);
+        line = 0;
+        continue;
+      }
+      line += fonts_->characterPixels(sized, cp);
     }
-    line += fonts_->characterPixels(sized, cp);
   }
   widest = std::max(widest, line);
   // Sums of exact pixel fractions: a hair above a whole pixel is that pixel.

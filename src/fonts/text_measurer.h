@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,12 @@ struct TextFont {
   double size = 11;       // points; 11 when not above 0, at most 409
   bool bold = false;
   bool italic = false;
+};
+
+// A part of a text in a font of its own (a run of a rich text).
+struct TextPiece {
+  std::string_view text;
+  TextFont font;
 };
 
 class TextMeasurer {
@@ -36,6 +43,9 @@ class TextMeasurer {
   // Characters the face lacks are measured in a Japanese face. Nothing when
   // no font file can be found at all.
   std::optional<int> widestLine(std::string_view text, const TextFont& font);
+  // The same for a text made of pieces in different fonts; a line may run
+  // across pieces. Nothing when the font of any piece cannot be found.
+  std::optional<int> widestLine(std::span<const TextPiece> pieces);
 
   // The family a font is measured with ("Carlito" for "Calibri"), or empty
   // when none is found.

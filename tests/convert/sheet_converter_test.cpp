@@ -457,14 +457,23 @@ TEST_P(SheetConverter, RangeModesAndPreparation) {
 }
 
 TEST_P(SheetConverter, FittedColumnsTakeTheWidthOfTheirTextsInTheirFonts) {
-  book([](lxw_workbook* b, lxw_worksheet* sheet) {
+  // The .xls copy keeps the first three columns; a rich text is tried in .xlsx.
+  const bool rich = GetParam() == "xlsx";
+  const auto fill = [rich](lxw_workbook* b, lxw_worksheet* sheet) {
     lxw_format* bold = workbook_add_format(b);
     format_set_bold(bold);
     worksheet_write_string(sheet, 0, 0, "iiiiiiiiiiiiiiiiiiiiiiiiiiiiii", nullptr);
     worksheet_write_string(sheet, 0, 1, "WWWWWWWWWW", nullptr);
     worksheet_write_string(sheet, 0, 2, "売上実績の集計", nullptr);
     worksheet_write_string(sheet, 1, 1, "WWWWWWWWWW", bold);
-  });
+    if (!rich) return;
+    lxw_format* large = workbook_add_format(b);
+    format_set_font_size(large, 22);
+    lxw_rich_string_tuple smallI = {nullptr, const_cast<char*>("iiiii")};
+    lxw_rich_string_tuple largeW = {large, const_cast<char*>("WWWWW")};
+    lxw_rich_string_tuple* runs[] = {&smallI, &largeW, nullptr};
+    worksheet_write_rich_string(sheet, 0, 3, runs, nullptr);
+  };
   const auto firstRowWidths = [this] {
     static const std::regex width("<td[^>]* width=\"([0-9]+%?)\"");
     const std::string html = page();
@@ -477,18 +486,23 @@ TEST_P(SheetConverter, FittedColumnsTakeTheWidthOfTheirTextsInTheirFonts) {
   // Carlito (for Calibri) at 11 points, an em of 14 2/3 pixels in 2048 units:
   // i 470, W 1822, bold W 1856. IPA P Gothic (for the kanji Carlito lacks):
   // kanji 2048, の 1987. Each column adds 5 pixels of padding; counting
-  // characters gave 215, 75 and 110.
+  // characters gave 215, 75 and 110. A rich text's runs take their own
+  // fonts: five i at 11 points and five W at 22 (counting gave 75).
+  book(fill);
   settings.I_Table_TblWidth = 1;
   settings.I_Table_TblWidthKind = 0;
   ASSERT_TRUE(convert());
-  EXPECT_EQ(firstRowWidths(), (std::vector<std::string>{"106", "138", "108"}));
+  EXPECT_EQ(firstRowWidths(), rich ? (std::vector<std::string>{"106", "138", "108", "153"})
+                                   : (std::vector<std::string>{"106", "138", "108"}));
 
   // A table of given width shares it by the fitted widths: the Japanese
   // column keeps its part next to a long run of narrow letters (27% before).
+  book(fill);  // a page drops the runs of the cells it writes
   settings.I_Table_TblWidth = 2;
   settings.I_Table_TblWidthKind = 3;
   ASSERT_TRUE(convert());
-  EXPECT_EQ(firstRowWidths(), (std::vector<std::string>{"30%", "39%", "31%"}));
+  EXPECT_EQ(firstRowWidths(), rich ? (std::vector<std::string>{"21%", "27%", "21%", "30%"})
+                                   : (std::vector<std::string>{"30%", "39%", "31%"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SheetConverter, ::testing::Values("xlsx", "xls"),

@@ -110,6 +110,9 @@ TEST(TextMeasurer, MixedScriptsLinesAndBold) {
   const int w = *measurer.widestLine("WWWW", {"Arial", 11});
   EXPECT_EQ(measurer.widestLine("ii\nWWWW\r\nWW", {"Arial", 11}), w);
   EXPECT_EQ(measurer.widestLine("", {"Arial", 11}), 0);
+  // A line runs on across pieces in other fonts.
+  const TextPiece pieces[] = {{"iiii\nW", {"Arial", 11}}, {"WWW", {"Arial", 22}}, {"\nWWWWWW", {"Arial", 11}}};
+  EXPECT_EQ(measurer.widestLine(pieces), 97);  // (1933 + 3 × 2 × 1933) / 2048 × 14 2/3 = 96.9
   // Sizes a file may hold beyond what the spreadsheet takes.
   EXPECT_EQ(measurer.widestLine("W", {"Arial", 1e308}), measurer.widestLine("W", {"Arial", 409}));
   EXPECT_EQ(measurer.widestLine("WWWW", {"Arial", std::nan("")}), w);

@@ -353,6 +353,19 @@ void Worksheet::autoFitColumns(TextMeasurer* measurer) {
     measured.emplace(std::move(key), pixels);
     return pixels;
   };
+  // A rich text: each run in its own font, the cell's before the first run.
+  const auto richTextPixels = [&](std::string_view text, const std::vector<TextRun>& runs, const FontStyle& font) {
+    const auto asText = [](const FontStyle& f) { return TextFont{f.name, f.size, f.bold, f.italic}; };
+    std::vector<TextPiece> pieces;
+    pieces.push_back({text.substr(0, std::min<std::size_t>(runs.front().start, text.size())), asText(font)});
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      const std::size_t start = std::min<std::size_t>(runs[r].start, text.size());
+      const std::size_t end = r + 1 < runs.size() ? std::min<std::size_t>(runs[r + 1].start, text.size()) : text.size();
+      pieces.push_back({text.substr(start, end > start ? end - start : 0), asText(runs[r].font ? *runs[r].font : font)});
+    }
+    const auto pixels = measurer->widestLine(pieces);
+    return pixels ? *pixels : estimateTextPixels(text, font.name, font.size);
+  };
   for (const RowRecord& row : sheet.rows) {
     for (std::uint32_t i = row.firstCell; i < row.firstCell + row.cellCount; ++i) {
       const CellRecord& cell = sheet.cells[i];
@@ -364,8 +377,12 @@ void Worksheet::autoFitColumns(TextMeasurer* measurer) {
       const std::string shown = Range(*this, CellRect{row.row, cell.column, row.row, cell.column}).text();
       if (shown.empty()) continue;
       const FontStyle& font = book_->font(cell.style);
+      const std::vector<TextRun>* runs = measurer ? runsOf(cell) : nullptr;
       int& pixels = widest[cell.column];
-      pixels = std::max(pixels, textPixels(shown, font));
+      if (runs && !runs->empty() && shown == textOf(cell))
+        pixels = std::max(pixels, richTextPixels(shown, *runs, font));
+      else
+        pixels = std::max(pixels, textPixels(shown, font));
     }
   }
   if (widest.empty()) return;
