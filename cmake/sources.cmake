@@ -78,6 +78,7 @@ set(VELMORA_CORE_SOURCES
   src/spreadsheet/formula/functions_lookup.cpp
   src/spreadsheet/formula/functions_math.cpp
   src/spreadsheet/formula/functions_text.cpp
+  src/spreadsheet/formula/open_formula.cpp
   src/spreadsheet/formula/parser.cpp
   src/spreadsheet/formula/value.cpp
   src/spreadsheet/model/color_resolve.cpp

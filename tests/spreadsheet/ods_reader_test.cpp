@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
+#include "spreadsheet/model/formula_engine.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/worksheet.h"
 #include "spreadsheet/ods/reader.h"
@@ -346,6 +347,105 @@ TEST_F(OdsFile, RichTextLinksAndCellFonts) {
   ASSERT_EQ(back.size(), 1u);
   EXPECT_EQ(back[0].address, "");
   EXPECT_EQ(back[0].subAddress, "S!B1");
+}
+
+// ---- Formulas stored without values ---------------------------------------------
+
+std::string xmlAttribute(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else if (c == '"') out += "&quot;";
+    else out += c;
+  }
+  return out;
+}
+
+std::string numberCell(const std::string& value) {
+  return "<table:table-cell office:value-type=\"float\" office:value=\"" + value + "\"/>";
+}
+
+// Sheets "Data" (A1:A3 = 10, 20, 30; B2 = 1) and "売上 明細" (B2 = 1000), the
+// named range Prices (Data's A1:A3) and the named expression Rate (0.1).
+std::string formulaSources() {
+  return "<table:table table:name=\"Data\"><table:table-row>" + numberCell("10") +
+         "</table:table-row><table:table-row>" + numberCell("20") + numberCell("1") +
+         "</table:table-row><table:table-row>" + numberCell("30") +
+         "</table:table-row></table:table>"
+         "<table:table table:name=\"売上 明細\"><table:table-row/><table:table-row><table:table-cell/>" +
+         numberCell("1000") +
+         "</table:table-row></table:table>"
+         "<table:named-expressions><table:named-range table:name=\"Prices\" table:base-cell-address=\"$Data.$A$1\" "
+         "table:cell-range-address=\"$Data.$A$1:.$A$3\"/><table:named-expression table:name=\"Rate\" "
+         "table:base-cell-address=\"$Data.$A$1\" table:expression=\"of:=0.1\"/></table:named-expressions>";
+}
+
+TEST_F(OdsFile, FormulasWithoutValuesAreComputed) {
+  struct Case {
+    std::string formula;
+    CellValue expected;
+    std::string valueType = "";  // a value type given without the value
+  };
+  const Case cases[] = {
+      {"of:=SUM([$Data.A1:.A3])", CellValue::ofNumber(60)},
+      {"of:=[$Data.A1]*2", CellValue::ofNumber(20)},
+      {"of:=[$'売上 明細'.B2]+1", CellValue::ofNumber(1001)},
+      {"of:=IF([$Data.A2]>15;\"big\";\"small\")", CellValue::ofText("big")},
+      {"of:=SUM([$Data.B2:$'売上 明細'.B2])", CellValue::ofNumber(1001)},
+      {"of:=SUM([$Data.A:.A])", CellValue::ofNumber(60)},
+      {"of:=SUMPRODUCT({1;2|3;4};{1;0|0;1})", CellValue::ofNumber(5)},
+      {"of:=INDEX({1;2|3;4};2;1)", CellValue::ofNumber(3)},
+      {"of:=COM.MICROSOFT.IFS([$Data.A1]>50;\"a\";TRUE();\"b\")", CellValue::ofText("b")},
+      {"of:=COM.MICROSOFT.TEXTJOIN(\"-\";1;\"a\";\"b\")", CellValue::ofText("a-b")},
+      {"of:=SUM(Prices)*Rate", CellValue::ofNumber(6)},
+      {"of:=\"a\"\"b\"&\";|\"", CellValue::ofText("a\"b;|")},
+      {"of:=IF(FALSE();1;)", CellValue::ofNumber(0)},
+      {"of:=ROUND(2.5E1/10;0)", CellValue::ofNumber(3)},
+      {"of:=[.#REF!]+1", CellValue::ofError(CellError::Ref)},
+      {"of:=[$Nowhere.A1]", CellValue::ofError(CellError::Ref)},
+      {"oooc:=[$Data.A1]+[$Data.A2]", CellValue::ofNumber(30)},
+      {"msoxl:=SUM(Data!A1:A2)", CellValue::ofNumber(30)},
+      {"of:=1+1", CellValue::ofNumber(2), "float"},
+      {"of:=\"x\"&\"y\"", CellValue::ofText("xy"), "string"},
+  };
+  std::string rows;
+  for (const Case& entry : cases)
+    rows += "<table:table-row><table:table-cell table:formula=\"" + xmlAttribute(entry.formula) + "\"" +
+            (entry.valueType.empty() ? "" : " office:value-type=\"" + entry.valueType + "\"") +
+            "/></table:table-row>";
+  auto book = openContent("", "<table:table table:name=\"Calc\">" + rows + "</table:table>" + formulaSources());
+  Worksheet& sheet = book->sheet("Calc");
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].formula);
+    EXPECT_EQ(sheet.cell(static_cast<std::uint32_t>(i + 1), 1).value(), cases[i].expected);
+  }
+  EXPECT_EQ(book->formulaReport().computed, std::size(cases));
+  EXPECT_EQ(book->formulaReport().unsupported, 0u) << book->formulaReport().firstProblem;
+}
+
+TEST_F(OdsFile, StoredFormulaValuesAreKeptAndUnsupportedFormulasCounted) {
+  const std::string calc =
+      "<table:table table:name=\"Calc\"><table:table-row>"
+      "<table:table-cell table:formula=\"of:=[$Data.A1]*100\" office:value-type=\"float\" office:value=\"7\"/>"
+      "<table:table-cell table:number-columns-repeated=\"2\" table:formula=\"of:=[$Data.A3]/3\"/>"
+      "</table:table-row><table:table-row table:number-rows-repeated=\"2\">"
+      "<table:table-cell table:formula=\"of:=SUM([$Data.A1]~[$Data.A2])\"/>"
+      "<table:table-cell table:formula=\"of:=[.A1]+1\"/></table:table-row></table:table>";
+  auto book = openContent("", calc + formulaSources());
+  Worksheet& sheet = book->sheet("Calc");
+  EXPECT_EQ(sheet.cell(1, 1).value(), CellValue::ofNumber(7));
+  EXPECT_EQ(sheet.cell(1, 2).value(), CellValue::ofNumber(10));
+  EXPECT_EQ(sheet.cell(1, 3).value(), CellValue::ofNumber(10));
+  for (std::uint32_t row = 2; row <= 3; ++row) {
+    EXPECT_EQ(sheet.cell(row, 1).value().type, CellValue::Type::Empty) << row;
+    EXPECT_EQ(sheet.cell(row, 2).value(), CellValue::ofNumber(8)) << row;  // the stored 7 plus one
+  }
+  const FormulaReport report = book->formulaReport();
+  EXPECT_EQ(report.computed, 4u);
+  EXPECT_EQ(report.unsupported, 2u);
+  EXPECT_NE(report.firstProblem.find("union"), std::string::npos) << report.firstProblem;
 }
 
 TEST_F(OdsFile, DamagedOrEncryptedFilesAreRefusedWithAReason) {

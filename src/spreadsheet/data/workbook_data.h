@@ -242,6 +242,9 @@ struct SheetData {
   std::uint32_t shapeCount = 0;        // drawings, pictures, charts and comments
   std::vector<FormulaCell> formulas;   // ascending by row, then column
   std::vector<std::string> formulaTexts;
+  // formulaTexts are as OpenDocument stores them ("of:=SUM([.A1:.A3])"),
+  // not in the spreadsheet application's own syntax.
+  bool openFormulaTexts = false;
 };
 
 // Sorts column ranges; later ranges give way where they overlap earlier ones.

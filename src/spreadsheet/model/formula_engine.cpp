@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "spreadsheet/formula/date_serial.h"
+#include "spreadsheet/formula/open_formula.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/worksheet.h"
 
@@ -14,6 +15,15 @@ namespace {
 // long chain of formulas (each row adding to the one above) cannot exhaust
 // the stack.
 constexpr int kMaxDepth = 64;
+
+// A formula text of the sheet, in whichever syntax the file stores it.
+formula::ParseResult parseStored(const SheetData& data, std::uint32_t text) {
+  const std::string_view stored = text < data.formulaTexts.size() ? data.formulaTexts[text] : std::string_view();
+  if (!data.openFormulaTexts) return formula::parseFormula(stored);
+  formula::TranslatedFormula translated = formula::translateOpenFormula(stored);
+  if (!translated.problem.empty()) return formula::ParseResult{std::nullopt, std::move(translated.problem)};
+  return formula::parseFormula(translated.text);
+}
 
 }  // namespace
 
@@ -106,8 +116,7 @@ const FormulaEngine::Parsed& FormulaEngine::parsed(std::uint32_t sheet, std::uin
   const auto key = std::make_pair(sheet, text);
   auto found = parsed_.find(key);
   if (found == parsed_.end()) {
-    const auto& texts = book_->sheetAt(sheet).data().formulaTexts;
-    formula::ParseResult result = formula::parseFormula(text < texts.size() ? texts[text] : std::string());
+    formula::ParseResult result = parseStored(book_->sheetAt(sheet).data(), text);
     found = parsed_.emplace(key, Parsed{std::move(result.node), std::move(result.problem)}).first;
   }
   return found->second;
@@ -134,8 +143,7 @@ void FormulaEngine::computeOne(const Key& key, CellRecord& cell) {
   Parsed own;
   const bool sharedText = formula.array || formula.anchorRow != key.row || formula.anchorColumn != key.column;
   if (!sharedText) {
-    const auto& texts = data.formulaTexts;
-    formula::ParseResult result = formula::parseFormula(formula.text < texts.size() ? texts[formula.text] : std::string());
+    formula::ParseResult result = parseStored(data, formula.text);
     own = Parsed{std::move(result.node), std::move(result.problem)};
   }
   const Parsed& parsedFormula = sharedText ? parsed(key.sheet, formula.text) : own;

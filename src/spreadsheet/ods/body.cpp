@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "spreadsheet/data/serial_date.h"
+#include "spreadsheet/formula/open_formula.h"
 #include "spreadsheet/model/column_width.h"
 #include "spreadsheet/xlsx/xml_stream.h"
 
@@ -157,6 +158,7 @@ void OdsBody::start(std::string_view name, const char** attributes, std::string&
     return;
   }
   if (name == "table:table") return startTable(attributes);
+  if (name == "table:named-range" || name == "table:named-expression") return addName(name, attributes);
   if (sheet_ == nullptr) return;
   if (inCell_) {
     if (name == "text:p" || name == "text:h") {
@@ -291,6 +293,25 @@ void OdsBody::addPrintRanges(std::string_view ranges) {
   names_.push_back(std::move(name));
 }
 
+// Named ranges and expressions, of the workbook or (inside a table) of
+// that sheet, in the syntax the formulas read.
+void OdsBody::addName(std::string_view element, const char** attributes) {
+  const std::string_view title = attribute(attributes, "table:name");
+  if (title.empty()) return;
+  const bool range = element == "table:named-range";
+  const std::string_view stored = attribute(attributes, range ? "table:cell-range-address" : "table:expression");
+  if (stored.empty()) return;
+  const formula::TranslatedFormula translated =
+      range ? formula::translateRangeAddress(stored) : formula::translateOpenFormula(stored);
+  DefinedName name;
+  name.name = std::string(title);
+  if (sheet_ != nullptr) name.sheetIndex = static_cast<std::uint32_t>(sheets_.size() - 1);
+  // One that cannot be translated keeps its text: formulas using it are
+  // then not computed rather than computed with the name missing.
+  name.formula = translated.problem.empty() ? translated.text : std::string(stored);
+  names_.push_back(std::move(name));
+}
+
 void OdsBody::startColumn(const char** attributes) {
   if (nextColumn_ > kMaxColumns) return;
   const std::uint32_t repeat = countAttribute(attributes, "table:number-columns-repeated", kMaxColumns);
@@ -356,7 +377,8 @@ void OdsBody::startCell(const char** attributes, bool covered) {
   cellFont_ = styles_.styles().fonts[styles_.styles().cellFormats[cell_.style].fontId];
   cell_.rowSpan = countAttribute(attributes, "table:number-rows-spanned", kMaxRows);
   cell_.columnSpan = countAttribute(attributes, "table:number-columns-spanned", kMaxColumns);
-  cell_.formula = !attribute(attributes, "table:formula").empty();
+  formula_ = attribute(attributes, "table:formula");
+  cell_.formula = !formula_.empty();
 
   valueType_ = attribute(attributes, "office:value-type");
   errorValue_ = attribute(attributes, "calcext:value-type") == "error";
@@ -395,6 +417,16 @@ void OdsBody::endCell() {
     return;
   }
   const bool textual = valueType_ == "string" || (valueType_.empty() && paragraphs_ > 0);
+  // A formula some producers store without a value: the engine computes it
+  // when the cell is read. A stored value is kept as the producer computed it.
+  if (cell_.formula && cell_.type == CellType::Blank && !(textual && (hasStringValue_ || paragraphs_ > 0))) {
+    cell_.compute = true;
+    cell_.formulaText = static_cast<std::uint32_t>(sheet_->formulaTexts.size());
+    sheet_->formulaTexts.push_back(std::move(formula_));
+    sheet_->openFormulaTexts = true;
+    rowCells_.push_back(cell_);
+    return;
+  }
   CellError error{};
   if ((errorValue_ || (cell_.formula && textual)) && errorOf(cellText_, error)) {
     cell_.type = CellType::Error;
@@ -423,6 +455,16 @@ void OdsBody::addCell(std::uint32_t row, const PendingCell& pending) {
   cell.style = pending.style;
   cell.type = pending.type;
   if (pending.formula) cell.flags |= CellRecord::kFormula;
+  if (pending.compute) {
+    // Copies of a repeated cell hold the same text; in this syntax a
+    // reference is written as the place it points to, so nothing moves.
+    cell.flags |= CellRecord::kCompute;
+    FormulaCell formula;
+    formula.row = formula.anchorRow = row;
+    formula.column = formula.anchorColumn = pending.column;
+    formula.text = pending.formulaText;
+    sheet_->formulas.push_back(formula);
+  }
   switch (pending.type) {
     case CellType::Number: cell.number = pending.number; break;
     case CellType::Boolean: cell.boolean = pending.boolean; break;
@@ -483,14 +525,14 @@ void OdsBody::endRow() {
   row_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{row_} + rowRepeat_, kMaxRows + 1));
   if (repeat == 0) return;
   bool anyValue = false;
-  for (const PendingCell& cell : rowCells_) anyValue = anyValue || cell.type != CellType::Blank;
+  for (const PendingCell& cell : rowCells_) anyValue = anyValue || cell.type != CellType::Blank || cell.compute;
   for (std::uint32_t r = 0; r < repeat; ++r) {
     const std::uint32_t row = first + r;
     bool recorded = false;
     for (const PendingCell& pending : rowCells_) {
       if (pending.column > kMaxColumns) continue;
       const std::uint32_t count = std::min<std::uint32_t>(pending.repeat, kMaxColumns - pending.column + 1);
-      const bool blank = pending.type == CellType::Blank;
+      const bool blank = pending.type == CellType::Blank && !pending.compute;
       // Formatting without a value: kept for small blocks only, and only
       // where it differs from the column's own.
       if (blank && (pending.style == 0 || std::uint64_t{count} * repeat > kMaxStyledBlock)) continue;

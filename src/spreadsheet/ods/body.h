@@ -43,6 +43,10 @@ class OdsBody {
     bool boolean = false;
     CellError error = CellError::NA;
     std::uint32_t text = 0;  // shared string index
+    // A formula stored without its value, to be computed (index into
+    // SheetData::formulaTexts).
+    bool compute = false;
+    std::uint32_t formulaText = 0;
     std::uint32_t rowSpan = 1;
     std::uint32_t columnSpan = 1;
     std::string link;
@@ -57,6 +61,7 @@ class OdsBody {
   void endRow();
   void addCell(std::uint32_t row, const PendingCell& cell);
   void addPrintRanges(std::string_view ranges);
+  void addName(std::string_view element, const char** attributes);
   std::uint32_t columnStyleOf(std::uint32_t column) const;
   // Calls `add(column)` for the columns of [first, last] whose default
   // format is not `style`, a run of columns at a time.
@@ -89,6 +94,7 @@ class OdsBody {
   bool inCell_ = false;
   PendingCell cell_;
   std::string valueType_;
+  std::string formula_;
   std::string stringValue_;
   bool hasStringValue_ = false;
   bool errorValue_ = false;
