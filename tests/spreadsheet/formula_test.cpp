@@ -459,6 +459,26 @@ TEST_F(Formulas, UnsupportedFormulasKeepTheStoredValueAndAreCounted) {
   EXPECT_NE(report.firstProblem.find("table"), std::string::npos) << report.firstProblem;
 }
 
+TEST_F(Formulas, FormulasTooDeepOrTooLongAreCountedNotFollowed) {
+  // Nesting that would exhaust the stack, a chain of operators deeper than
+  // the evaluator recurses, and a formula longer than the application takes.
+  const std::string parentheses = std::string(3000, '(') + "1" + std::string(3000, ')');
+  std::string chain = "1";
+  for (int i = 0; i < 200; ++i) chain += "+1";
+  std::string sum = "SUM(1";
+  while (sum.size() < 9000) sum += ",1";
+  sum += ")";
+  const std::string row = "<row r=\"1\">" + formula("A1", parentheses) + formula("B1", chain) + formula("C1", sum, "5") +
+                          formula("D1", "((((1))))+-----1", "") + "</row>";
+  auto book = open(testing::workbookParts({{1, {"Sheet1", testing::worksheet(row)}}}, "<calcPr fullCalcOnLoad=\"1\"/>"));
+  Worksheet& sheet = book->sheet("Sheet1");
+  EXPECT_EQ(sheet.cell(1, 1).value().type, CellValue::Type::Empty);
+  EXPECT_EQ(sheet.cell(1, 2).value().type, CellValue::Type::Empty);
+  EXPECT_EQ(sheet.cell(1, 3).value(), CellValue::ofNumber(5));
+  EXPECT_EQ(sheet.cell(1, 4).value(), CellValue::ofNumber(0));
+  EXPECT_EQ(book->formulaReport().unsupported, 3u);
+}
+
 TEST_F(Formulas, WorkbooksWrittenByLibxlsxwriter) {
   // libxlsxwriter stores 0 for each formula and asks for a full calculation.
   const std::string path = scratch.path() + "/written.xlsx";

@@ -2,8 +2,11 @@
 // from loosest to tightest: comparisons, "&", "+ -", "* /", "^", "%",
 // unary "- +", the range operator ":".
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "spreadsheet/formula/functions.h"
 #include "spreadsheet/formula/syntax.h"
@@ -14,6 +17,26 @@ namespace {
 struct SyntaxProblem {
   std::string what;
 };
+
+// The spreadsheet application takes formulas of up to 8,192 characters and
+// 64 levels of nested functions. Trees are kept within a depth the
+// evaluator's recursion can afford, even when formulas computing each other
+// nest, so a hostile formula cannot exhaust the stack.
+constexpr std::size_t kMaxFormulaLength = 8192;
+constexpr std::size_t kMaxDepth = 128;
+
+// The depth of a tree, without recursion.
+std::size_t depthOf(const Node& root) {
+  std::size_t deepest = 0;
+  std::vector<std::pair<const Node*, std::size_t>> pending{{&root, 1}};
+  while (!pending.empty()) {
+    const auto [node, depth] = pending.back();
+    pending.pop_back();
+    deepest = std::max(deepest, depth);
+    for (const Node& child : node->children) pending.emplace_back(&child, depth + 1);
+  }
+  return deepest;
+}
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -121,7 +144,17 @@ class Parser {
     return node;
   }
 
+  // Counts the parser's own nesting (parentheses, arguments, signs).
+  struct Nesting {
+    explicit Nesting(Parser& parser) : parser_(parser) {
+      if (++parser_.nesting_ > kMaxDepth) parser_.fail("a formula nested too deeply");
+    }
+    ~Nesting() { --parser_.nesting_; }
+    Parser& parser_;
+  };
+
   Node comparison() {
+    const Nesting nesting(*this);
     Node left = concatenation();
     for (;;) {
       skipSpaces();
@@ -181,6 +214,7 @@ class Parser {
   Node unary() {
     skipSpaces();
     if (pos_ < text_.size() && (text_[pos_] == '-' || text_[pos_] == '+' || text_[pos_] == '@')) {
+      const Nesting nesting(*this);
       Node node;
       node.kind = Node::Kind::Unary;
       node.op = text_[pos_++];
@@ -497,6 +531,7 @@ class Parser {
 
   std::string_view text_;
   std::size_t pos_ = 0;
+  std::size_t nesting_ = 0;
 };
 
 }  // namespace
@@ -504,9 +539,18 @@ class Parser {
 ParseResult parseFormula(std::string_view text) {
   ParseResult result;
   if (!text.empty() && text.front() == '=') text.remove_prefix(1);
+  if (text.size() > kMaxFormulaLength) {
+    result.problem = "a formula longer than 8,192 characters";
+    return result;
+  }
   try {
     Parser parser(text);
-    result.node = parser.parseAll();
+    Node node = parser.parseAll();
+    if (depthOf(node) > kMaxDepth) {
+      result.problem = "a formula nested too deeply";
+      return result;
+    }
+    result.node = std::move(node);
   } catch (const SyntaxProblem& problem) {
     result.problem = problem.what;
   }
