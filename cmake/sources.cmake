@@ -63,6 +63,7 @@ set(VELMORA_CORE_SOURCES
   src/spreadsheet/data/cell_text_limit.cpp
   src/spreadsheet/data/cell_value.cpp
   src/spreadsheet/data/cell_value_text.cpp
+  src/spreadsheet/data/growing_array.cpp
   src/spreadsheet/data/palette.cpp
   src/spreadsheet/data/serial_date.cpp
   src/spreadsheet/data/regular_file.cpp

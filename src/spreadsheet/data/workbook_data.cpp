@@ -18,9 +18,9 @@ void SharedStrings::add(std::string_view text, std::vector<TextRun> runs) {
     std::string cut(text.substr(0, kMaxCollectedText));
     cutToCellTextLimit(cut);
     std::erase_if(runs, [&](const TextRun& run) { return run.start >= cut.size(); });
-    text_.append(cut);
+    text_.insert(text_.end(), cut.data(), cut.data() + cut.size());
   } else {
-    text_.append(text);
+    text_.insert(text_.end(), text.data(), text.data() + text.size());
   }
   offsets_.push_back(text_.size());
   if (!runs.empty()) rich_.emplace_back(static_cast<std::uint32_t>(index), std::move(runs));

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "spreadsheet/data/growing_array.h"
+
 namespace velmora {
 
 // Sheet limits of the spreadsheet; references beyond them are malformed.
@@ -127,7 +129,7 @@ class SharedStrings {
  public:
   std::size_t size() const { return offsets_.empty() ? 0 : offsets_.size() - 1; }
   std::string_view at(std::size_t index) const {
-    return std::string_view(text_).substr(offsets_[index], offsets_[index + 1] - offsets_[index]);
+    return std::string_view(text_.data() + offsets_[index], offsets_[index + 1] - offsets_[index]);
   }
   // Runs of a rich string (empty for plain strings).
   const std::vector<TextRun>* runs(std::size_t index) const;
@@ -136,8 +138,10 @@ class SharedStrings {
   std::size_t textBytes() const { return text_.size(); }
 
  private:
-  std::string text_;
-  std::vector<std::uint64_t> offsets_{0};
+  // Both grow without being copied: a table of many unique texts does not
+  // hold them twice while it is read.
+  GrowingArray<char> text_;
+  GrowingArray<std::uint64_t> offsets_{0};
   std::vector<std::pair<std::uint32_t, std::vector<TextRun>>> rich_;  // sorted by index
 };
 
@@ -231,8 +235,8 @@ struct FormulaCell {
 };
 
 struct SheetData {
-  std::vector<RowRecord> rows;     // ascending rows; cells of each row ascending by column
-  std::vector<CellRecord> cells;
+  GrowingArray<RowRecord> rows;    // ascending rows; cells of each row ascending by column
+  GrowingArray<CellRecord> cells;
   std::vector<std::string> localText;  // inline strings and formula texts
   std::vector<ColumnRange> columns;    // ascending, not overlapping
   double defaultColumnWidth = 0;       // characters; 0 when the sheet gives none

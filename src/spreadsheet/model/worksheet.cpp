@@ -26,7 +26,7 @@ SheetData& Worksheet::data() {
   return *data_;
 }
 
-const std::vector<RowRecord>& Worksheet::rows() { return data().rows; }
+const GrowingArray<RowRecord>& Worksheet::rows() { return data().rows; }
 
 void Worksheet::dropIndexes() {
   mergeIndex_.reset();
@@ -113,7 +113,7 @@ bool Worksheet::isEmptyForListing() {
 // ---- cells ----------------------------------------------------------------------
 
 const RowRecord* Worksheet::findRow(std::uint32_t row) {
-  const std::vector<RowRecord>& list = data().rows;
+  const GrowingArray<RowRecord>& list = data().rows;
   if (list.empty()) return nullptr;
   // Cells are mostly read row by row: try the last row and the next first.
   if (lastRow_ < list.size() && list[lastRow_].row == row) return &list[lastRow_];
@@ -279,20 +279,20 @@ void Worksheet::deleteColumn(std::uint32_t column) {
   book_->formulaEngine().settleAll();
   SheetData& sheet = data();
 
-  std::vector<CellRecord> cells;
-  cells.reserve(sheet.cells.size());
+  // Rows hold their cells in row order, so the cells move down in place.
+  std::uint32_t kept = 0;
   for (RowRecord& row : sheet.rows) {
-    const std::uint32_t first = static_cast<std::uint32_t>(cells.size());
+    const std::uint32_t first = kept;
     for (std::uint32_t i = row.firstCell; i < row.firstCell + row.cellCount; ++i) {
       CellRecord cell = sheet.cells[i];
       if (cell.column == column) continue;
       if (cell.column > column) --cell.column;
-      cells.push_back(cell);
+      sheet.cells[kept++] = cell;
     }
     row.firstCell = first;
-    row.cellCount = static_cast<std::uint32_t>(cells.size()) - first;
+    row.cellCount = kept - first;
   }
-  sheet.cells = std::move(cells);
+  sheet.cells.erase(sheet.cells.begin() + kept, sheet.cells.end());
 
   std::vector<ColumnRange> columns;
   for (ColumnRange range : sheet.columns) {

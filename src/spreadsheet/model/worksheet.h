@@ -70,7 +70,7 @@ class Worksheet {
   std::pair<const CellRecord*, const CellRecord*> rowCells(std::uint32_t row, std::uint32_t first,
                                                           std::uint32_t last);
   // Rows with records, ascending.
-  const std::vector<RowRecord>& rows();
+  const GrowingArray<RowRecord>& rows();
   SheetData& data();
 
  private:

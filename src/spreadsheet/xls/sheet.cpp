@@ -290,7 +290,7 @@ class SheetScanner {
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
       return rowOf_[a] != rowOf_[b] ? rowOf_[a] < rowOf_[b] : cells[a].column < cells[b].column;
     });
-    std::vector<CellRecord> sorted;
+    GrowingArray<CellRecord> sorted;
     std::vector<std::uint32_t> rows;
     sorted.reserve(cells.size());
     rows.reserve(cells.size());

@@ -191,9 +191,9 @@ class SheetHandler : public XmlHandler {
     if (data_ == nullptr || rowsInOrder_) return;
     auto& rows = data_->rows;
     std::stable_sort(rows.begin(), rows.end(), [](const RowRecord& a, const RowRecord& b) { return a.row < b.row; });
-    std::vector<CellRecord> cells;
+    GrowingArray<CellRecord> cells;
     cells.reserve(data_->cells.size());
-    std::vector<RowRecord> merged;
+    GrowingArray<RowRecord> merged;
     for (std::size_t i = 0; i < rows.size();) {
       RowRecord row = rows[i];
       row.firstCell = static_cast<std::uint32_t>(cells.size());
@@ -218,7 +218,7 @@ class SheetHandler : public XmlHandler {
  private:
   // Sorts cells[first..] by column, keeping the last of equal columns;
   // returns the new end.
-  static std::size_t sortRowCells(std::vector<CellRecord>& cells, std::size_t first) {
+  static std::size_t sortRowCells(GrowingArray<CellRecord>& cells, std::size_t first) {
     const auto begin = cells.begin() + static_cast<std::ptrdiff_t>(first);
     std::stable_sort(begin, cells.end(), [](const CellRecord& a, const CellRecord& b) { return a.column < b.column; });
     std::size_t out = first;
@@ -597,14 +597,16 @@ bool isoDateToSerial(std::string_view text, bool date1904, double& serial) {
 std::unique_ptr<SheetData> readXlsxSheet(const XlsxSheetSource& source) {
   auto data = std::make_unique<SheetData>();
   XlsxPackage& package = *source.package;
-  // A guess from the declared size, bounded since the size is only a claim.
+  // A guess from the declared size, bounded since the size is only a claim;
+  // the cells grow past it, and give back what they leave unused, without
+  // being copied.
   const std::uint64_t declared = package.declaredSize(source.part);
   data->cells.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(declared / 40, 4u << 20)));
   SheetHandler handler(source, data.get());
   XmlStream::parse(package, source.part, handler);
   handler.finish();
   XlsxFormulaCollector::finish(*data);
-  if (data->cells.capacity() > data->cells.size() + data->cells.size() / 4 + 1024) data->cells.shrink_to_fit();
+  data->cells.shrink_to_fit();
   normalizeColumnRanges(data->columns);
 
   if (handler.sawSharedIndex && handler.maxSharedIndex >= source.sharedStrings().size())
