@@ -1,25 +1,57 @@
 #!/usr/bin/env bash
-# Builds the benchmarks and prints, for 200,000 and 2,000,000 cells, the XML
-# floor, the read figures, opening the workbook and listing its sheets, and
-# the conversion figures (plain, CSS, and columns fitted to their texts); for
-# 200,000 cells also the read figures of the same workbook saved as .xls, as
-# .ods and as .csv by ssconvert (Gnumeric). An .xls sheet holds at most 65,536
-# rows, too few for the larger workbook. Then the formula figures: 100,000
-# formulas without stored values against the same with them, and 2,000,000
-# cells whose formulas have stored values against the same cells as plain
-# values. Last, the hostile workbooks: time and peak memory of a whole run of
-# the program on each.
+# Builds the benchmarks and prints, in one run:
+# - for 200,000, 2,000,000 and 4,000,000 cells: the XML floor (inflate and
+#   parse with nothing done per cell), reading every cell through the object
+#   model, opening the workbook and listing its sheets, the conversion with
+#   the default settings and with CSS classes, each with the peak memory of
+#   the whole process and its time as a multiple of the floor; for 200,000
+#   cells also the read figures of the same workbook saved as .xls, .ods and
+#   .csv by ssconvert (Gnumeric; an .xls sheet holds too few rows for the
+#   larger ones);
+# - a folder of 200 small workbooks converted by the terminal run with one
+#   job and with --jobs 2 (the pages of both runs are compared);
+# - the formula figures: 100,000 formulas without stored values against the
+#   same with them, and 2,000,000 cells whose formulas have stored values
+#   against the same cells as plain values;
+# - the hostile workbooks: time and peak memory of a whole run on each;
+# and last a summary table of the first two parts.
+#
+# Timings move with the load of the machine: each floor and conversion
+# figure is the fastest of BENCH_ROUNDS runs (default 3), and the load
+# average is printed at the start and the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh build --tests  # ssconvert makes the .xls workbook
 out=${BENCH_DIR:-build/bench-data}
+rounds=${BENCH_ROUNDS:-3}
 mkdir -p "$out"
-for cells in 200000 2000000; do
+echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)"
+
+# The number after " in " and before " s" of a benchmark line.
+seconds_of() { sed -n 's/.* in \([0-9.]*\) s.*/\1/p' <<< "$1"; }
+peak_of() { sed -n 's/.*peak \([0-9.]*\) MiB.*/\1/p' <<< "$1"; }
+# Runs a benchmark command `rounds` times and prints its fastest line.
+fastest() {
+  local best="" line
+  for ((i = 0; i < rounds; ++i)); do
+    line=$("$@")
+    if [ -z "$best" ] || awk -v a="$(seconds_of "$line")" -v b="$(seconds_of "$best")" 'BEGIN { exit !(a < b) }'; then
+      best=$line
+    fi
+  done
+  echo "$best"
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+summary=()
+for cells in 200000 2000000 4000000; do
   book="$out/bench-$cells.xlsx"
   [ -f "$book" ] || build/make_workbook "$book" "$cells"
   echo "== $cells cells ($(du -h "$book" | cut -f1))"
-  build/xml_floor "$book"
-  build/read_bench "$book"
+  floor=$(fastest build/xml_floor "$book")
+  echo "$floor"
+  read=$(build/read_bench "$book")
+  echo "$read"
   build/open_bench "$book"
   if [ "$cells" -eq 200000 ]; then
     legacy="$out/bench-$cells.xls"
@@ -35,10 +67,47 @@ for cells in 200000 2000000; do
     echo "-- as .csv ($(du -h "$csv" | cut -f1))"
     build/read_bench "$csv"
   fi
-  build/convert_bench "$book" "$out/page-$cells.htm"
-  build/convert_bench "$book" "$out/page-$cells-css.htm" --css
-  build/convert_bench "$book" "$out/page-$cells-fit.htm" --fit
+  plain=$(fastest build/convert_bench "$book" "$out/page-$cells.htm")
+  echo "$plain"
+  css=$(fastest build/convert_bench "$book" "$out/page-$cells-css.htm" --css)
+  echo "$css"
+  f=$(seconds_of "$floor")
+  summary+=("$(printf '%9s  %6.2f  %6.2f (%4sx)  %6.2f (%4sx) %6.1f  %6.2f (%4sx) %6.1f' "$cells" "$f" \
+    "$(seconds_of "$read")" "$(ratio "$(seconds_of "$read")" "$f")" \
+    "$(seconds_of "$plain")" "$(ratio "$(seconds_of "$plain")" "$f")" "$(peak_of "$plain")" \
+    "$(seconds_of "$css")" "$(ratio "$(seconds_of "$css")" "$f")" "$(peak_of "$css")")")
 done
+
+echo "== a folder of 200 small workbooks (2,000 cells each)"
+folder="$out/small"
+if [ ! -f "$folder/books/book-200.xlsx" ]; then
+  mkdir -p "$folder/books"
+  for i in $(seq 1 200); do build/make_workbook "$folder/books/book-$i.xlsx" 2000; done
+fi
+batch=()
+for jobs in 1 2; do
+  dest="$folder/pages-$jobs"
+  rm -rf "$dest"
+  mkdir -p "$dest"
+  printf '[Program]\r\nReadFolder=books\r\nDestFolder=pages-%s\r\nExcelExt=xlsx\r\nOverWriteCheck=False\r\nB_Cmd_Run=False\r\n' \
+    "$jobs" > "$folder/job-$jobs.tvx"
+  best=""
+  for ((i = 0; i < rounds; ++i)); do
+    line=$( { /usr/bin/time -f '%e %M' build/velmora --console --jobs "$jobs" "$folder/job-$jobs.tvx" > /dev/null 2> /dev/null; } 2>&1 | tail -1)
+    if [ -z "$best" ] || awk -v a="${line%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then best=$line; fi
+  done
+  pages=$(find "$dest" -type f | wc -l)
+  msg=$(printf -- '--jobs %s: %s pages in %s s, peak %.1f MiB' "$jobs" "$pages" "${best%% *}" "$(awk -v k="${best##* }" 'BEGIN { print k / 1024 }')")
+  echo "$msg"
+  batch+=("$msg")
+done
+if diff -r "$folder/pages-1" "$folder/pages-2" > /dev/null; then
+  echo "pages of both runs are identical"
+else
+  echo "PAGES DIFFER between --jobs 1 and --jobs 2"
+  batch+=("PAGES DIFFER")
+fi
+
 for job in "50000:100,000 formulas:cached uncached" "200000:2,000,000 cells:values cached"; do
   rows=${job%%:*}
   rest=${job#*:}
@@ -52,3 +121,9 @@ for job in "50000:100,000 formulas:cached uncached" "200000:2,000,000 cells:valu
 done
 echo "== hostile workbooks"
 build/hostile_bench build/velmora "$out"
+
+echo "== summary (seconds, fastest of $rounds; x: multiple of the floor; peak: MiB, whole process)"
+echo "    cells   floor    read            convert         peak     CSS             peak"
+printf '%s\n' "${summary[@]}"
+printf '%s\n' "${batch[@]}"
+echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"
