@@ -9,16 +9,41 @@ namespace velmora {
 
 namespace {
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-  if (text.find(from) == std::string::npos) return;
+// Blanks (the ideographic one too) become "&nbsp;" so that runs of them
+// survive in the page, and every line break (CR LF, CR or LF) a break tag:
+// one pass, and none at all for the many texts without either.
+void markBlanksAndBreaks(std::string& text, std::string_view br) {
   std::string out;
-  out.reserve(text.size() + 16);
-  std::size_t start = 0;
-  for (std::size_t at; (at = text.find(from, start)) != std::string::npos; start = at + from.size()) {
-    out.append(text, start, at - start);
-    out += to;
+  bool changed = false;
+  std::size_t kept = 0;  // text[kept..] is not yet in `out`
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    std::size_t length = 1;
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+      length = 2;
+    else if (c == '\xE3' && text.compare(i, 3, "\u3000") == 0)
+      length = 3;
+    else if (c != ' ' && c != '\r' && c != '\n') {
+      ++i;
+      continue;
+    }
+    if (!changed) {
+      out.reserve(text.size() + 16);
+      changed = true;
+    }
+    out.append(text, kept, i - kept);
+    if (c == ' ' || length == 3) {
+      out += "&nbsp;";
+    } else {
+      out += '<';
+      out += br;
+      out += '>';
+    }
+    i += length;
+    kept = i;
   }
-  out.append(text, start, std::string::npos);
+  if (!changed) return;
+  out.append(text, kept, std::string::npos);
   text = std::move(out);
 }
 
@@ -36,12 +61,7 @@ bool Fnc_GetCellText(const ConversionSettings& settings, const HtmlWords& words,
   std::string result;
   if (!Fnc_GetEncodedCellText(cell, result)) return false;
   if (settings.B_Table_EmptyCellSpace && result.empty()) result = " ";
-  replaceAll(result, " ", "&nbsp;");
-  replaceAll(result, "\u3000", "&nbsp;");
-  const std::string lineBreak = "<" + words.br + ">";
-  replaceAll(result, "\r\n", lineBreak);
-  replaceAll(result, "\r", lineBreak);
-  replaceAll(result, "\n", lineBreak);
+  markBlanksAndBreaks(result, words.br);
   text = std::move(result);
   return true;
 }

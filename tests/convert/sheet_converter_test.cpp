@@ -124,6 +124,28 @@ TEST_P(SheetConverter, DefaultPageByteForByte) {
   EXPECT_EQ(ui.texts.back(), "[Sheet1] ワークシートを変換しています(2/2-2/2)...");
 }
 
+// Blanks, the ideographic one included, keep their width and every kind of
+// line break becomes a break tag; Japanese text around them is untouched.
+TEST_P(SheetConverter, BlanksAndLineBreaksInCellTexts) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"東京 大阪", "東京&nbsp;大阪"},          {"株式会社\u3000東京", "株式会社&nbsp;東京"},
+      {"  two", "&nbsp;&nbsp;two"},             {"a\r\nb", "a<br>b"},
+      {"a\rb\nc", "a<br>b<br>c"},             {"a\r\r\nb\n\rc", "a<br><br>b<br><br>c"},
+      {"end\n", "end<br>"},                    {"あいう", "あいう"},
+  };
+  book([&](lxw_workbook*, lxw_worksheet* sheet) {
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+      worksheet_write_string(sheet, static_cast<lxw_row_t>(i), 0, cases[i].first, nullptr);
+  });
+  ASSERT_TRUE(convert());
+  const std::string html = page();
+  for (const auto& [text, shown] : cases) {
+    // The .xls copy is saved by a program that keeps a CR as the text "_x000D_".
+    if (GetParam() == "xls" && std::string_view(text).find('\r') != std::string_view::npos) continue;
+    EXPECT_NE(html.find(std::string(">") + shown + "</font></td>"), std::string::npos) << shown << "\n" << html;
+  }
+}
+
 TEST_P(SheetConverter, CssClassesAndUpperCaseTags) {
   book([](lxw_workbook* b, lxw_worksheet* sheet) {
     lxw_format* gothic = workbook_add_format(b);
