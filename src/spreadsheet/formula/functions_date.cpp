@@ -29,7 +29,8 @@ Value date(CallArgs& args) {
   const IntegerResult day = integerArg(args, 2, 0);
   for (const auto* part : {&year, &month, &day})
     if (part->error) return errorValue(*part->error);
-  if (std::fabs(month.value) > 1e7 || std::fabs(day.value) > 1e8) return errorValue(CellError::Num);
+  if (std::fabs(year.value) > 1e7 || std::fabs(month.value) > 1e7 || std::fabs(day.value) > 1e8)
+    return errorValue(CellError::Num);
   const auto serial = serialFromDate(static_cast<std::int64_t>(year.value), static_cast<std::int64_t>(month.value),
                                      static_cast<std::int64_t>(day.value), args.date1904());
   if (!serial) return errorValue(CellError::Num);

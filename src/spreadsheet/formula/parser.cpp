@@ -546,7 +546,8 @@ ParseResult parseFormula(std::string_view text) {
   try {
     Parser parser(text);
     Node node = parser.parseAll();
-    if (depthOf(node) > kMaxDepth) {
+    // Each level of a tree takes at least one character of the text.
+    if (text.size() > kMaxDepth && depthOf(node) > kMaxDepth) {
       result.problem = "a formula nested too deeply";
       return result;
     }
