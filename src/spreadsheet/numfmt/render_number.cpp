@@ -160,11 +160,13 @@ void Renderer::numberSection(const Section& s, double magnitude) {
 
 void Renderer::fractionSection(const Section& s, double magnitude) {
   const double x = s.scale == 0 ? magnitude : magnitude * std::pow(10.0, s.scale);
-  if (!std::isfinite(x)) {
+  const bool hasWhole = !s.intTypes.empty();
+  // Without a whole part the numerator holds the whole value; beyond 10^15
+  // it would no longer fit one.
+  if (!std::isfinite(x) || (!hasWhole && x >= 1e15)) {
     numfmt::appendGeneral(out_, magnitude);
     return;
   }
-  const bool hasWhole = !s.intTypes.empty();
   double whole = hasWhole ? std::floor(x) : 0;
   const double part = x - whole;
   std::uint64_t num = 0, den = 1;
