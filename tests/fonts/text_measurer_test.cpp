@@ -23,16 +23,21 @@ namespace {
 // Pixels (96 dpi, unrounded) of a text in an installed family, every
 // character taken from that family's file.
 double freetypePixels(const std::string& family, bool bold, std::string_view text, double points) {
+  // A configuration of its own: fontconfig's process-wide one leaks a pattern.
+  FcConfig* config = FcInitLoadConfigAndFonts();
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result;
-  FcPattern* found = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* found = FcFontMatch(config, pattern, &result);
   FcPatternDestroy(pattern);
   EXPECT_NE(found, nullptr) << family;
-  if (!found) return 0;
+  if (!found) {
+    FcConfigDestroy(config);
+    return 0;
+  }
   FcChar8* foundFamily = nullptr;
   FcChar8* file = nullptr;
   FcPatternGetString(found, FC_FAMILY, 0, &foundFamily);
@@ -53,6 +58,7 @@ double freetypePixels(const std::string& family, bool bold, std::string_view tex
   FT_Done_Face(face);
   FT_Done_FreeType(library);
   FcPatternDestroy(found);
+  FcConfigDestroy(config);
   return pixels;
 }
 
