@@ -496,13 +496,18 @@ TEST_P(SheetConverter, FittedColumnsTakeTheWidthOfTheirTextsInTheirFonts) {
     lxw_rich_string_tuple* runs[] = {&smallI, &largeW, nullptr};
     worksheet_write_rich_string(sheet, 0, 3, runs, nullptr);
   };
+  // The width="..." of each cell of the first row.
   const auto firstRowWidths = [this] {
-    static const std::regex width("<td[^>]* width=\"([0-9]+%?)\"");
     const std::string html = page();
-    const std::string firstRow = html.substr(0, html.find("</tr>"));
+    const std::size_t rowEnd = html.find("</tr>");
     std::vector<std::string> widths;
-    for (auto w = std::sregex_iterator(firstRow.begin(), firstRow.end(), width); w != std::sregex_iterator(); ++w)
-      widths.push_back((*w)[1]);
+    for (std::size_t at = html.find("<td"); at < rowEnd; at = html.find("<td", at + 1)) {
+      const std::size_t tagEnd = html.find('>', at);
+      const std::size_t width = html.find(" width=\"", at);
+      if (width > tagEnd) continue;
+      const std::size_t value = width + 8;
+      widths.push_back(html.substr(value, html.find('"', value) - value));
+    }
     return widths;
   };
   // Carlito (for Calibri) at 11 points, an em of 14 2/3 pixels in 2048 units:
