@@ -3,7 +3,8 @@
 # - for 200,000, 2,000,000 and 4,000,000 cells: the XML floor (inflate and
 #   parse with nothing done per cell), reading every cell through the object
 #   model, opening the workbook and listing its sheets, the conversion with
-#   the default settings and with CSS classes, each with the peak memory of
+#   the default settings and with CSS classes (for 200,000 cells also with
+#   columns fitted to their texts), each with the peak memory of
 #   the whole process and its time as a multiple of the floor; for 200,000
 #   cells also the read figures of the same workbook saved as .xls, .ods and
 #   .csv by ssconvert (Gnumeric; an .xls sheet holds too few rows for the
@@ -71,6 +72,9 @@ for cells in 200000 2000000 4000000; do
   echo "$plain"
   css=$(fastest build/convert_bench "$book" "$out/page-$cells-css.htm" --css)
   echo "$css"
+  if [ "$cells" -eq 200000 ]; then
+    fastest build/convert_bench "$book" "$out/page-$cells-fit.htm" --fit
+  fi
   f=$(seconds_of "$floor")
   summary+=("$(printf '%9s  %6.2f  %6.2f (%4sx)  %6.2f (%4sx) %6.1f  %6.2f (%4sx) %6.1f' "$cells" "$f" \
     "$(seconds_of "$read")" "$(ratio "$(seconds_of "$read")" "$f")" \
