@@ -523,7 +523,8 @@ TEST_P(SheetConverter, FittedColumnsTakeTheWidthOfTheirTextsInTheirFonts) {
                                    : (std::vector<std::string>{"106", "138", "108"}));
 
   // A table of given width shares it by the fitted widths: the Japanese
-  // column keeps its part next to a long run of narrow letters (27% before).
+  // column keeps its part next to a long run of narrow letters (counting
+  // characters left it 27% of the first three columns, 31% now).
   book(fill);  // a page drops the runs of the cells it writes
   settings.I_Table_TblWidth = 2;
   settings.I_Table_TblWidthKind = 3;
