@@ -97,7 +97,8 @@ for jobs in 1 2; do
     "$jobs" > "$folder/job-$jobs.tvx"
   best=""
   for ((i = 0; i < rounds; ++i)); do
-    line=$( { /usr/bin/time -f '%e %M' build/velmora --console --jobs "$jobs" "$folder/job-$jobs.tvx" > /dev/null 2> /dev/null; } 2>&1 | tail -1)
+    /usr/bin/time -o "$folder/time.txt" -f '%e %M' build/velmora --console --jobs "$jobs" "$folder/job-$jobs.tvx" > /dev/null 2>&1 || true
+    line=$(tail -1 "$folder/time.txt")
     if [ -z "$best" ] || awk -v a="${line%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then best=$line; fi
   done
   pages=$(find "$dest" -type f | wc -l)
