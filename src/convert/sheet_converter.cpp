@@ -709,9 +709,10 @@ void SheetConverter::collectFonts() {
             continue;
           }
         }
-        ui_.showProgress("[" + sheetName_ + "] CSS用フォントの確認中(" + std::to_string(row) + "/" +
-                         std::to_string(rangeRows_) + "-" + std::to_string(c) + "/" +
-                         std::to_string(tableColumns_) + ")...");
+        if (ui_.progressDue())
+          ui_.showProgress("[" + sheetName_ + "] CSS用フォントの確認中(" + std::to_string(row) + "/" +
+                           std::to_string(rangeRows_) + "-" + std::to_string(c) + "/" +
+                           std::to_string(tableColumns_) + ")...");
         bool heading = false;
         HeadingFormat format = HeadingFormat::MRow;
         Fnc_IsHeadingCell(s_, heading, format, row, static_cast<std::int32_t>(c));
