@@ -157,6 +157,7 @@ const Case kCases[] = {
     {"COUNTBLANK(Data!B1:B6)", "n:2"},
     {"SUMIF(Data!B1:B4,\"apple\",Data!A1:A4)", "n:10"},
     {"SUMIF(Data!A1:A4,\">15\")", "n:50"},
+    {"SUMIF(Data!A1:A3,\">0\",{1,2})", "e:#VALUE!"},
     {"SUMIFS(Data!C1:C4,Data!B1:B4,\"apple\",Data!C1:C4,\">2\")", "n:4"},
     {"COUNTIF(Data!A1:A4,\">15\")", "n:2"},
     {"COUNTIFS(Data!B1:B4,\"a*\",Data!A1:A4,\"<>20\")", "n:2"},

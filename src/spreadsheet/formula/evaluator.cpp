@@ -361,7 +361,7 @@ Value Grid::at(std::uint32_t row, std::uint32_t column) const {
     if (row >= usedRows_ || column >= usedColumns_) return Value::blank();
     return evaluator_->cellValue(ref_.sheet, ref_.rect.firstRow + row, ref_.rect.firstColumn + column);
   }
-  if (array_) return array_->at(row, column);
+  if (array_) return row < rows_ && column < columns_ ? array_->at(row, column) : Value::blank();
   return scalar_;
 }
 

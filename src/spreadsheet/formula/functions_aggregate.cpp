@@ -137,10 +137,10 @@ void forEachMatch(const Conditions& conditions, const std::function<void(std::ui
 }
 
 // SUMIF and AVERAGEIF read the values from a range of the conditions' size
-// starting at the value range's top-left cell.
+// starting at the value range's top-left cell. The value range is a range,
+// never an array (the spreadsheet refuses one).
 std::optional<Grid> valueRange(CallArgs& args, std::size_t i, const Grid& shape) {
   const Value& value = args.raw(i);
-  if (value.isArray()) return Grid(args.evaluator(), value);
   if (!value.isRef()) return std::nullopt;
   Reference ref = value.ref;
   if (shape.isReference()) {
