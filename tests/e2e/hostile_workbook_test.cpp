@@ -24,8 +24,13 @@ using velmora::testing::readBytes;
 using velmora::testing::ScratchFolder;
 
 // Peak resident memory of any of these runs. The program itself takes about
-// 10 MB; each case would take gigabytes without its bound.
+// 10 MB; each case would take gigabytes without its bound. AddressSanitizer's
+// shadow memory and quarantine roughly double what a run keeps resident.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kPeakBoundKilobytes = 4 * 64 * 1024;
+#else
 constexpr long kPeakBoundKilobytes = 64 * 1024;
+#endif
 
 std::string columnLetters(std::uint32_t column) {
   std::string letters;
