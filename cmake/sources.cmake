@@ -63,6 +63,7 @@ set(VELMORA_CORE_SOURCES
   src/spreadsheet/data/cell_text_limit.cpp
   src/spreadsheet/data/cell_value.cpp
   src/spreadsheet/data/cell_value_text.cpp
+  src/spreadsheet/data/column_width.cpp
   src/spreadsheet/data/growing_array.cpp
   src/spreadsheet/data/palette.cpp
   src/spreadsheet/data/serial_date.cpp
@@ -83,7 +84,6 @@ set(VELMORA_CORE_SOURCES
   src/spreadsheet/formula/parser.cpp
   src/spreadsheet/formula/value.cpp
   src/spreadsheet/model/color_resolve.cpp
-  src/spreadsheet/model/column_width.cpp
   src/spreadsheet/model/formula_engine.cpp
   src/spreadsheet/model/open_workbook.cpp
   src/spreadsheet/model/range.cpp

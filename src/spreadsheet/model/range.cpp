@@ -4,7 +4,7 @@
 
 #include "spreadsheet/data/cell_address.h"
 #include "spreadsheet/model/color_resolve.h"
-#include "spreadsheet/model/column_width.h"
+#include "spreadsheet/data/column_width.h"
 #include "spreadsheet/model/excel_constants.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/worksheet.h"

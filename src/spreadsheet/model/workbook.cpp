@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "spreadsheet/model/color_resolve.h"
-#include "spreadsheet/model/column_width.h"
+#include "spreadsheet/data/column_width.h"
 #include "spreadsheet/model/formula_engine.h"
 #include "spreadsheet/model/open_workbook.h"
 #include "spreadsheet/model/worksheet.h"

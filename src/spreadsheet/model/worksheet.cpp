@@ -6,7 +6,7 @@
 
 #include "fonts/text_measurer.h"
 #include "spreadsheet/data/cell_address.h"
-#include "spreadsheet/model/column_width.h"
+#include "spreadsheet/data/column_width.h"
 #include "spreadsheet/model/formula_engine.h"
 #include "spreadsheet/model/workbook.h"
 

@@ -6,7 +6,7 @@
 
 #include "spreadsheet/data/serial_date.h"
 #include "spreadsheet/formula/open_formula.h"
-#include "spreadsheet/model/column_width.h"
+#include "spreadsheet/data/column_width.h"
 #include "spreadsheet/xlsx/xml_stream.h"
 
 namespace velmora {

@@ -1,4 +1,4 @@
-#include "spreadsheet/model/column_width.h"
+#include "spreadsheet/data/column_width.h"
 
 #include <algorithm>
 #include <cmath>
