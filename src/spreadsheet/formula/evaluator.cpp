@@ -68,16 +68,16 @@ std::pair<std::uint32_t, std::uint32_t> spanOf(const std::vector<const Value*>& 
 
 }  // namespace
 
-std::optional<Reference> Evaluator::resolve(const RefSpec& spec) {
-  if (spec.invalid) return std::nullopt;
+std::optional<Reference> Evaluator::resolve(const WrittenRef& written) {
+  if (written.invalid) return std::nullopt;
   Reference ref;
-  if (spec.hasSheet) {
-    const auto index = context_->sheetIndex(spec.sheet);
+  if (written.hasSheet) {
+    const auto index = context_->sheetIndex(written.sheet);
     if (!index) return std::nullopt;
     ref.sheet = *index;
-    if (!spec.lastSheet.empty()) {
+    if (!written.lastSheet.empty()) {
       // The sheets between the two ends in workbook order, whichever end is written first.
-      const auto last = context_->sheetIndex(spec.lastSheet);
+      const auto last = context_->sheetIndex(written.lastSheet);
       if (!last) return std::nullopt;
       ref.sheet = std::min(*index, *last);
       ref.extraSheets = std::max(*index, *last) - ref.sheet;
@@ -89,9 +89,9 @@ std::optional<Reference> Evaluator::resolve(const RefSpec& spec) {
   const auto column = [&](const RefCorner& corner) {
     return corner.column + (corner.columnAbsolute ? 0 : position_.columnOffset);
   };
-  std::int64_t r1 = row(spec.first), r2 = row(spec.last), c1 = column(spec.first), c2 = column(spec.last);
-  if (spec.shape == RefSpec::Shape::Columns) { r1 = 1; r2 = kMaxRows; }
-  if (spec.shape == RefSpec::Shape::Rows) { c1 = 1; c2 = kMaxColumns; }
+  std::int64_t r1 = row(written.first), r2 = row(written.last), c1 = column(written.first), c2 = column(written.last);
+  if (written.shape == WrittenRef::Shape::Columns) { r1 = 1; r2 = kMaxRows; }
+  if (written.shape == WrittenRef::Shape::Rows) { c1 = 1; c2 = kMaxColumns; }
   if (r1 < 1 || r2 < 1 || c1 < 1 || c2 < 1 || r1 > kMaxRows || r2 > kMaxRows || c1 > kMaxColumns || c2 > kMaxColumns)
     return std::nullopt;
   ref.rect.firstRow = static_cast<std::uint32_t>(std::min(r1, r2));

@@ -85,7 +85,7 @@ class Evaluator {
   Value cellValue(std::uint32_t sheet, std::uint32_t row, std::uint32_t column) {
     return context_->cell(sheet, row, column);
   }
-  std::optional<Reference> resolve(const RefSpec& spec);
+  std::optional<Reference> resolve(const WrittenRef& written);
 
  private:
   Value call(const Node& node);

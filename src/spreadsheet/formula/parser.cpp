@@ -461,7 +461,7 @@ class Parser {
         RefCorner last;
         const bool nameFollows = secondEnd < text_.size() && (isNameChar(text_[secondEnd]) && text_[secondEnd] != '$');
         if (!nameFollows && cellCorner(text_.substr(pos_ + 1, secondEnd - pos_ - 1), last)) {
-          node.ref.shape = RefSpec::Shape::Area;
+          node.ref.shape = WrittenRef::Shape::Area;
           node.ref.last = last;
           pos_ = secondEnd;
         }
@@ -485,9 +485,9 @@ class Parser {
     node.ref.sheet = sheet;
     node.ref.hasSheet = hasSheet;
     if (columnCorner(left, a) && columnCorner(right, b)) {
-      node.ref.shape = RefSpec::Shape::Columns;
+      node.ref.shape = WrittenRef::Shape::Columns;
     } else if (rowCorner(left, a) && rowCorner(right, b)) {
-      node.ref.shape = RefSpec::Shape::Rows;
+      node.ref.shape = WrittenRef::Shape::Rows;
     } else {
       return false;
     }

@@ -24,7 +24,9 @@ struct RefCorner {
   bool columnAbsolute = false;
 };
 
-struct RefSpec {
+// A reference as the formula writes it, before it is resolved against the
+// formula's own cell and the workbook's sheets.
+struct WrittenRef {
   enum class Shape : std::uint8_t { Cell, Area, Columns, Rows };
   Shape shape = Shape::Cell;
   std::string sheet;  // "" for the formula's own sheet
@@ -47,7 +49,7 @@ struct Node {
   CellError error = CellError::NA;
   double number = 0;
   std::string text;  // a text literal, a defined name
-  RefSpec ref;       // a reference; for a name, the sheet written before it (Sheet1!Rate)
+  WrittenRef ref;       // a reference; for a name, the sheet written before it (Sheet1!Rate)
   const FunctionInfo* function = nullptr;
   std::uint32_t rows = 0, columns = 0;  // array literal
   std::vector<Node> children;
