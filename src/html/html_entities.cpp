@@ -367,33 +367,20 @@ bool allAscii(std::string_view text) {
   return true;
 }
 
-}  // namespace
-
-std::string referenceUnholdable(std::string_view utf8) {
+// Characters CP932 cannot hold as numeric character references; with
+// `displayedSigns`, the yen sign and ¢ £ ¬ as a displayed number shows them.
+std::string encodeForCp932(std::string_view utf8, bool displayedSigns) {
   if (allAscii(utf8)) return std::string(utf8);
   std::string out;
   out.reserve(utf8.size() + 8);
   for (std::size_t i = 0; i < utf8.size();) {
     const std::size_t start = i;
     const char32_t cp = nextUtf8(utf8, i);
-    if (ansiHolds(cp)) out.append(utf8, start, i - start);
-    else appendReference(out, cp);
-  }
-  return out;
-}
-
-std::string encodeDisplayedText(std::string_view utf8) {
-  if (allAscii(utf8)) return std::string(utf8);
-  std::string out;
-  out.reserve(utf8.size() + 8);
-  for (std::size_t i = 0; i < utf8.size();) {
-    const std::size_t start = i;
-    const char32_t cp = nextUtf8(utf8, i);
-    if (cp == 0xA5) {
+    if (displayedSigns && cp == 0xA5) {
       out += "&yen;";
     } else if (ansiHolds(cp)) {
       out.append(utf8, start, i - start);
-    } else if (const char32_t wide = fullWidthSign(cp)) {
+    } else if (const char32_t wide = displayedSigns ? fullWidthSign(cp) : 0) {
       appendUtf8(out, wide);
     } else {
       appendReference(out, cp);
@@ -401,6 +388,12 @@ std::string encodeDisplayedText(std::string_view utf8) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string referenceUnholdable(std::string_view utf8) { return encodeForCp932(utf8, false); }
+
+std::string encodeDisplayedText(std::string_view utf8) { return encodeForCp932(utf8, true); }
 
 bool encodeTextValue(std::string_view value, std::string& out) {
   out = value.empty() ? std::string() : ansiRoundTrip(referenceUnholdable(encodeEntities(value)));

@@ -7,32 +7,22 @@
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
 
+#include "spreadsheet/data/serial_date.h"
 #include "spreadsheet/numfmt/detail.h"
 
 namespace velmora::numfmt {
 
 namespace {
 
-// Days since 1970-01-01 of a proleptic Gregorian date.
 std::int64_t daysFromCivil(std::int64_t y, int m, int d) {
-  y -= m <= 2 ? 1 : 0;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
+  return velmora::daysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d));
 }
 
 void civilFromDays(std::int64_t z, int& year, int& month, int& day) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+  const CivilDay civil = velmora::civilFromDays(z);
+  year = static_cast<int>(civil.year);
+  month = static_cast<int>(civil.month);
+  day = static_cast<int>(civil.day);
 }
 
 // Last serial the spreadsheet shows as a date: 9999-12-31.

@@ -7,6 +7,7 @@
 
 #include "spreadsheet/xlsx/formulas.h"
 #include "spreadsheet/data/cell_text_limit.h"
+#include "spreadsheet/data/serial_date.h"
 #include "spreadsheet/xlsx/shared_strings.h"
 #include "spreadsheet/xlsx/workbook.h"
 #include "spreadsheet/xlsx/xml_stream.h"
@@ -51,15 +52,6 @@ bool errorOf(std::string_view text, CellError& error) {
       return true;
     }
   return false;
-}
-
-std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
-  year -= month <= 2;
-  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const auto yearOfEra = static_cast<unsigned>(year - era * 400);
-  const unsigned dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
 }
 
 bool digitsAt(std::string_view text, std::size_t at, std::size_t count, unsigned& out) {
