@@ -20,6 +20,22 @@ struct ProgramResult {
   std::string err;
 };
 
+// In a forked child: the standard streams from the three descriptors, no
+// display, then the program. Never returns.
+[[noreturn]] inline void execWithStreams(const std::string& program, const std::vector<std::string>& arguments,
+                                         int in, int out, int err) {
+  // No display: the program takes its terminal face, as on a server.
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ::unsetenv(name);
+  ::dup2(in, 0);
+  ::dup2(out, 1);
+  ::dup2(err, 2);
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  ::execv(program.c_str(), argv.data());
+  ::_exit(127);
+}
+
 inline ProgramResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                                 const std::string& folder, const std::string& outputFolder,
                                 const std::string& input = "/dev/null") {
@@ -34,16 +50,7 @@ inline ProgramResult runProgram(const std::string& program, const std::vector<st
     // No controlling terminal either: the program must not ask the person
     // running the tests.
     ::setsid();
-    // No display: the program takes its terminal face, as on a server.
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ::unsetenv(name);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
+    execWithStreams(program, arguments, in, out, err);
   }
   ProgramResult result;
   int status = 0;
