@@ -8,6 +8,7 @@
 
 #include "spreadsheet/csv/reader.h"
 #include "spreadsheet/data/workbook_data.h"
+#include "sheet_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -20,20 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const velmora::WorkbookInfo& info = reader->info();
     reader->probeSheet(0);
     auto sheet = reader->readSheet(0);
-    std::uint32_t previousRow = 0;
-    for (const velmora::RowRecord& row : sheet->rows) {
-      if (std::size_t{row.firstCell} + row.cellCount > sheet->cells.size()) __builtin_trap();
-      if (row.row <= previousRow || row.row > velmora::kMaxRows) __builtin_trap();
-      previousRow = row.row;
-      std::uint32_t previousColumn = 0;
-      for (std::uint32_t i = row.firstCell; i < row.firstCell + row.cellCount; ++i) {
-        const velmora::CellRecord& cell = sheet->cells[i];
-        if (cell.column <= previousColumn || cell.column > velmora::kMaxColumns) __builtin_trap();
-        previousColumn = cell.column;
-        if (cell.style >= info.styles.cellFormats.size()) __builtin_trap();
-        if (cell.type == velmora::CellType::Text && cell.text >= sheet->localText.size()) __builtin_trap();
-      }
-    }
+    velmora::fuzzing::checkSheet(*sheet, info.styles.cellFormats.size(), 0);
   } catch (const velmora::WorkbookReadError&) {
   }
   return 0;

@@ -10,6 +10,7 @@
 
 #include "spreadsheet/data/workbook_data.h"
 #include "spreadsheet/ods/reader.h"
+#include "sheet_checks.h"
 #include "stored_zip.h"
 
 namespace {
@@ -49,20 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < info.sheets.size(); ++i) {
       reader->probeSheet(i);
       auto sheet = reader->readSheet(i);
-      std::uint32_t previousRow = 0;
-      for (const velmora::RowRecord& row : sheet->rows) {
-        if (std::size_t{row.firstCell} + row.cellCount > sheet->cells.size()) __builtin_trap();
-        if (row.row <= previousRow || row.row > velmora::kMaxRows) __builtin_trap();
-        previousRow = row.row;
-        std::uint32_t previousColumn = 0;
-        for (std::uint32_t c = row.firstCell; c < row.firstCell + row.cellCount; ++c) {
-          const velmora::CellRecord& cell = sheet->cells[c];
-          if (cell.column <= previousColumn || cell.column > velmora::kMaxColumns) __builtin_trap();
-          previousColumn = cell.column;
-          if (cell.style >= styles.cellFormats.size()) __builtin_trap();
-          if (cell.type == velmora::CellType::Text && cell.text >= strings.size()) __builtin_trap();
-        }
-      }
+      velmora::fuzzing::checkSheet(*sheet, styles.cellFormats.size(), strings.size());
       for (const velmora::CellRect& merge : sheet->merges)
         if (merge.lastRow > velmora::kMaxRows || merge.lastColumn > velmora::kMaxColumns) __builtin_trap();
     }
