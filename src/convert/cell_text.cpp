@@ -8,7 +8,7 @@ namespace velmora {
 
 bool Fnc_GetEncodedCellText(const Range& cell, std::string& text) {
   const CellValue value = cell.value();
-  if (valueText(value).empty()) {
+  if (readsAsEmpty(value)) {
     text.clear();
     return true;
   }

@@ -31,4 +31,10 @@ const char* errorText(CellError error);
 // "Error 2042" and the like.
 std::string valueText(const CellValue& value);
 
+// True when valueText would be empty (no value, or an empty text), without
+// formatting a number to find out.
+inline bool readsAsEmpty(const CellValue& value) {
+  return value.type == CellValue::Type::Empty || (value.type == CellValue::Type::Text && value.text.empty());
+}
+
 }  // namespace velmora

@@ -102,7 +102,7 @@ bool Worksheet::isEmptyForListing() {
     if (data_) {
       const Range used = usedRange();
       emptyForListing_ =
-          used.address() == "$A$1" && data_->shapeCount == 0 && valueText(used.value()).empty();
+          used.address() == "$A$1" && data_->shapeCount == 0 && readsAsEmpty(used.value());
     } else {
       emptyForListing_ = book_->reader().probeSheet(index_).empty;
     }
