@@ -172,13 +172,12 @@ std::string keptInputMessage(const std::string& destination, const std::string& 
 
 // A page replaces the file of its name and the numbered pages "name(n).ext"
 // beside it: none of them may be something the run reads.
-std::optional<std::string> inputReplacedByPage(const std::string& page,
-                                               const std::vector<std::string>& inputs) {
-  if (auto same = inputAtPath(page, inputs)) return same;
+std::optional<std::string> inputReplacedByPage(const std::string& page, const RunInputs& inputs) {
+  if (auto same = inputs.atPath(page)) return same;
   std::string base, extension;
   Fnc_SplitExtension(page, base, extension);
   if (base.empty()) base = page, extension.clear();
-  for (const std::string& input : inputs) {
+  for (const std::string& input : inputs.paths()) {
     if (!input.starts_with(base + "(") || !input.ends_with(")" + extension)) continue;
     const std::string_view number = std::string_view(input).substr(
         base.size() + 1, input.size() - base.size() - extension.size() - 2);
@@ -241,10 +240,10 @@ bool Fnc_ChangeData(ConversionSettings& settings, FileTree& folderTree, FileTree
                                  "が見つかりません。\nファイルリストを更新し、ファイルの有無を確認"
                                  "してください。");
   }
-  const std::vector<std::string> inputs = runInputs(settings, tree, settingsFile);
+  const RunInputs inputs(runInputs(settings, tree, settingsFile));
   const bool clearDestination = ui.commandLineMode() && settings.I_Cmd_Folder == kCommandLineFolderCleared;
   if (clearDestination) {
-    if (const auto kept = inputInsideFolder(settings.DestFolder, inputs))
+    if (const auto kept = inputs.insideFolder(settings.DestFolder))
       return failedCheck(ui, keptInputMessage(settings.DestFolder, *kept));
   }
 

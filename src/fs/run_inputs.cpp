@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <filesystem>
 
 namespace velmora {
 namespace {
@@ -29,27 +28,39 @@ bool isWithin(const stdfs::path& inner, const stdfs::path& outer) {
 
 }  // namespace
 
-std::optional<std::string> inputInsideFolder(const std::string& folder,
-                                             const std::vector<std::string>& inputs) {
+RunInputs::RunInputs(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    if (path.empty()) continue;
+    Resolved entry{resolved(path)};
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+      entry.exists = true;
+      entry.device = info.st_dev;
+      entry.inode = info.st_ino;
+    }
+    paths_.push_back(path);
+    resolved_.push_back(std::move(entry));
+  }
+}
+
+std::optional<std::string> RunInputs::insideFolder(const std::string& folder) const {
   if (folder.empty()) return std::nullopt;
   const stdfs::path outer = resolved(folder);
-  for (const std::string& input : inputs)
-    if (!input.empty() && isWithin(resolved(input), outer)) return input;
+  for (std::size_t i = 0; i < paths_.size(); ++i)
+    if (isWithin(resolved_[i].path, outer)) return paths_[i];
   return std::nullopt;
 }
 
-std::optional<std::string> inputAtPath(const std::string& path,
-                                       const std::vector<std::string>& inputs) {
+std::optional<std::string> RunInputs::atPath(const std::string& path) const {
   struct stat target {};
   const bool exists = ::stat(path.c_str(), &target) == 0;
   const stdfs::path resolvedPath = resolved(path);
-  for (const std::string& input : inputs) {
-    if (input.empty()) continue;
-    struct stat info {};
-    if (exists && ::stat(input.c_str(), &info) == 0) {
-      if (info.st_dev == target.st_dev && info.st_ino == target.st_ino) return input;
-    } else if (resolved(input) == resolvedPath) {
-      return input;
+  for (std::size_t i = 0; i < paths_.size(); ++i) {
+    const Resolved& input = resolved_[i];
+    if (exists && input.exists) {
+      if (input.device == target.st_dev && input.inode == target.st_ino) return paths_[i];
+    } else if (input.path == resolvedPath) {
+      return paths_[i];
     }
   }
   return std::nullopt;
