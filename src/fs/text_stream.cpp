@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
@@ -13,11 +14,15 @@ namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 
-// ASCII is the same in CP932.
-bool passesUnchanged(std::string_view text) {
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
+bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// A place at or just before `at` where the decoder starts a character: a
+// byte that is no continuation byte always starts one, and no character
+// takes more than three continuation bytes.
+std::size_t characterStart(std::string_view text, std::size_t at) {
+  for (std::size_t k = at; k + 3 >= at && k > 0; --k)
+    if (!isContinuation(text[k])) return k;
+  return at;
 }
 
 }  // namespace
@@ -40,9 +45,16 @@ bool TextStream::write(std::string_view text) {
       const ByteArray wide = utf8ToWide(text);
       return append(std::string_view(reinterpret_cast<const char*>(wide.data()), wide.size()));
     }
-    // Most of a page is plain ASCII tags: skip the converter for those.
-    if (passesUnchanged(text)) return append(text);
-    return append(utf8ToAnsi(text));
+    // Encoded straight into the buffer, a piece at a time so that a long
+    // text does not grow it. A piece ends where a character starts.
+    while (!text.empty()) {
+      std::size_t cut = std::min(text.size(), kBufferSize);
+      if (cut < text.size()) cut = characterStart(text, cut);
+      if (buffer_.size() + cut > kBufferSize && !flush()) return false;
+      appendAsAnsi(buffer_, text.substr(0, cut));
+      text.remove_prefix(cut);
+    }
+    return true;
   } catch (const std::bad_alloc&) {
     // A text too large to convert: the page fails as on a full disk.
     failed_ = true;

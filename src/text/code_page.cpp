@@ -106,17 +106,45 @@ void appendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+void appendAsAnsi(std::string& out, std::string_view utf8) {
+  const cp932::Tables& t = cp932::tables();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+  const std::size_t size = utf8.size();
+  for (std::size_t i = 0; i < size;) {
+    // Runs of ASCII, most of a page, are copied in one piece.
+    std::size_t end = i;
+    while (end < size && bytes[end] < 0x80) ++end;
+    out.append(utf8.data() + i, end - i);
+    i = end;
+    if (i == size) break;
+    char32_t cp;
+    // A well-formed three-byte character (kana, kanji) needs none of the
+    // checks of the general decoder.
+    if (bytes[i] >= 0xE1 && bytes[i] <= 0xEF && bytes[i] != 0xED && i + 2 < size && (bytes[i + 1] & 0xC0) == 0x80 &&
+        (bytes[i + 2] & 0xC0) == 0x80) {
+      cp = (char32_t{bytes[i] & 0x0Fu} << 12) | (char32_t{bytes[i + 1] & 0x3Fu} << 6) | (bytes[i + 2] & 0x3Fu);
+      i += 3;
+    } else {
+      cp = nextUtf8(utf8, i);
+    }
+    if (cp > 0xFFFF) {
+      out += '?';
+      continue;
+    }
+    const std::uint32_t entry = t.encode[cp];
+    if (entry & cp932::Tables::kTwoBytes) {
+      const char pair[2] = {static_cast<char>((entry >> 8) & 0xFF), static_cast<char>(entry & 0xFF)};
+      out.append(pair, 2);
+    } else {
+      out += static_cast<char>(entry & 0xFF);
+    }
+  }
+}
+
 std::string utf8ToAnsi(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) {
-    // Runs of ASCII, most of a page, are copied in one piece.
-    std::size_t end = i;
-    while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80) ++end;
-    out.append(utf8.data() + i, end - i);
-    i = end;
-    if (i < utf8.size()) appendAnsi(out, nextUtf8(utf8, i));
-  }
+  appendAsAnsi(out, utf8);
   return out;
 }
 

@@ -23,6 +23,8 @@ bool ansiHolds(char32_t codePoint);
 
 // The program's text to and from CP932 bytes.
 std::string utf8ToAnsi(std::string_view utf8);
+// The same appended to `out`.
+void appendAsAnsi(std::string& out, std::string_view utf8);
 std::string ansiToUtf8(std::string_view ansi);
 
 // The text as it reads after a trip through CP932: characters the code page

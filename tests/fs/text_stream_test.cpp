@@ -71,6 +71,29 @@ TEST(TextStream, LargeOutputArrivesCompleteAndInOrder) {
   EXPECT_EQ(readBytes(path), expected);
 }
 
+TEST(TextStream, LongTextsAreEncodedAsAWhole) {
+  // Texts longer than the buffer go through it in pieces; wherever a piece
+  // ends, a character is never cut, even among malformed bytes.
+  std::string kanji;
+  while (kanji.size() < 70 * 1024) kanji += "漢字";
+  const std::string texts[] = {
+      "a" + kanji,
+      "ab" + kanji + "\xE6\xBC",
+      std::string(64 * 1024 - 1, 'x') + "\xF0\x9F\x98\x80" + "\x80\x80\x80\x80\x80" + kanji,
+      std::string(64 * 1024 - 2, 'x') + "\xE6\xBC\x80\x80\x80\x80y",
+  };
+  for (const std::string& text : texts) {
+    ScratchFolder dir;
+    const std::string path = dir.at("long.htm");
+    auto stream = Fnc_CreateTextFile(path, true, false);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(stream->write("<td>"));
+    ASSERT_TRUE(stream->write(text));
+    ASSERT_TRUE(stream->close());
+    EXPECT_EQ(readBytes(path), "<td>" + utf8ToAnsi(text)) << text.size();
+  }
+}
+
 TEST(TextStream, FullDiskIsReportedByClose) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   auto small = Fnc_CreateTextFile("/dev/full", true, false);
