@@ -2,24 +2,42 @@
 
 #include "html/html_entities.h"
 #include "html/markup_escape.h"
+#include "spreadsheet/model/worksheet.h"
 #include "text/control_characters.h"
 
 namespace velmora {
 
+namespace {
+
+bool hasControlCharacters(std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 || byte == 0x7F) && c != '\r' && c != '\n') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool Fnc_GetEncodedCellText(const Range& cell, std::string& text) {
-  const CellValue value = cell.value();
-  if (readsAsEmpty(value)) {
+  // The cell's text is read where the sheet holds it; only a text with
+  // control characters in it is copied to blank them.
+  Worksheet& sheet = cell.worksheet();
+  const CellRecord* record = sheet.findCell(cell.rect().firstRow, cell.rect().firstColumn);
+  if (!record || record->type == CellType::Blank) {
     text.clear();
     return true;
   }
-  if (value.type == CellValue::Type::Text) {
-    std::string shown = value.text;
+  if (record->type == CellType::Text) {
+    const std::string_view value = sheet.textOf(*record);
+    if (!hasControlCharacters(value)) return encodeTextValue(value, text);
+    std::string shown(value);
     blankControlCharacters(shown);
     return encodeTextValue(shown, text);
   }
   std::string shown = cell.text();
   blankControlCharacters(shown);
-  text = encodeDisplayedText(markupText(shown));
+  text = encodeDisplayedText(markupText(std::move(shown)));
   return true;
 }
 

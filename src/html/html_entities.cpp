@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "text/code_page.h"
+#include "text/code_page_tables.h"
 
 namespace velmora {
 
@@ -395,8 +396,61 @@ std::string referenceUnholdable(std::string_view utf8) { return encodeForCp932(u
 
 std::string encodeDisplayedText(std::string_view utf8) { return encodeForCp932(utf8, true); }
 
+namespace {
+
+// encodeTextValue in one pass for the usual text: every character either has
+// an entity or is carried by CP932 exactly. False, with `out` in any state,
+// at the first character that is not so plain (malformed, beyond the BMP, a
+// best fit or none): the three passes then answer for the whole text.
+bool encodePlainTextValue(std::string_view utf8, std::string& out) {
+  const cp932::Tables& tables = cp932::tables();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+  const std::size_t n = utf8.size();
+  out.clear();
+  out.reserve(n + n / 4);
+  std::size_t runStart = 0;
+  for (std::size_t i = 0; i < n;) {
+    const unsigned char c = bytes[i];
+    char32_t codePoint;
+    std::size_t length;
+    if (c < 0x80) {
+      if (kLowTable[c].empty()) {
+        ++i;
+        continue;
+      }
+      codePoint = c;
+      length = 1;
+    } else if (c >= 0xC2 && c <= 0xDF && i + 1 < n && isContinuation(bytes[i + 1])) {
+      codePoint = (char32_t(c & 0x1F) << 6) | (bytes[i + 1] & 0x3Fu);
+      length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF && c != 0xED && i + 2 < n && isContinuation(bytes[i + 1]) &&
+               isContinuation(bytes[i + 2]) && (c != 0xE0 || bytes[i + 1] >= 0xA0)) {
+      codePoint = (char32_t(c & 0x0F) << 12) | (char32_t(bytes[i + 1] & 0x3Fu) << 6) | (bytes[i + 2] & 0x3Fu);
+      length = 3;
+    } else {
+      return false;
+    }
+    const std::string_view entity = htmlEntityFor(codePoint);
+    if (!entity.empty()) {
+      out.append(utf8.data() + runStart, i - runStart);
+      out += entity;
+      runStart = i + length;
+    } else if (!(tables.encode[codePoint] & cp932::Tables::kExact)) {
+      return false;
+    }
+    i += length;
+  }
+  out.append(utf8.data() + runStart, n - runStart);
+  return true;
+}
+
+}  // namespace
+
 bool encodeTextValue(std::string_view value, std::string& out) {
-  out = value.empty() ? std::string() : ansiRoundTrip(referenceUnholdable(encodeEntities(value)));
+  std::string result;
+  if (!value.empty() && !encodePlainTextValue(value, result))
+    result = ansiRoundTrip(referenceUnholdable(encodeEntities(value)));
+  out = std::move(result);
   return true;
 }
 

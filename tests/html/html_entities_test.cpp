@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "text/code_page.h"
+
 namespace velmora {
 namespace {
 
@@ -88,6 +90,22 @@ TEST(HtmlEntities, TextValueThroughTheCodePage) {
   // Best fits keep the bytes they have today.
   ASSERT_TRUE(encodeTextValue("〜‖", out));
   EXPECT_EQ(out, "～∥");
+}
+
+TEST(HtmlEntities, TextValueInOnePassAgreesWithTheThreePasses) {
+  // Texts of plain characters take one pass; anything else in them (a best
+  // fit, a character beyond the code page or the BMP, malformed or overlong
+  // bytes, surrogates) sends the whole text through the three passes.
+  const char* texts[] = {
+      "顧客4438", "Item-1 品番42511", "a&b<c>\"d\"\\", "ｶﾅ é ¥ ©", "〜 after", "before 가",
+      "x😀y", "\xC0\xA0 overlong", "\xE0\x80\x80 overlong", "\xE0\xA0\x80 three", "\xED\xA0\x80 surrogate",
+      "\xED\x9F\xBF", "\xE6\xBC", "tail \xE6", "\x80 stray", "\xEF\xBF\xBD", "\xF4\x90\x80\x80",
+  };
+  for (const char* text : texts) {
+    std::string out;
+    ASSERT_TRUE(encodeTextValue(text, out));
+    EXPECT_EQ(out, ansiRoundTrip(referenceUnholdable(encodeEntities(text)))) << text;
+  }
 }
 
 TEST(HtmlEntities, CharactersTheCodePageLacksBecomeReferences) {
