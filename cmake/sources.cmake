@@ -10,6 +10,7 @@
 set(VELMORA_CORE_SOURCES
   src/convert/batch_run.cpp
   src/convert/read_ahead.cpp
+  src/convert/cell_frames.cpp
   src/convert/cell_text.cpp
   src/convert/cell_writer.cpp
   src/convert/conversion_range.cpp

@@ -58,6 +58,11 @@ bool Fnc_CheckCellFont(const Range& cell) {
 bool Fnc_GetCellText(const ConversionSettings& settings, const HtmlWords& words, const Range& cell,
                      std::string& text) {
   if (!Fnc_CheckCellFont(cell)) cell.setValue(cell.value());
+  return cellPageText(settings, words, cell, text);
+}
+
+bool cellPageText(const ConversionSettings& settings, const HtmlWords& words, const Range& cell,
+                  std::string& text) {
   std::string result;
   if (!Fnc_GetEncodedCellText(cell, result)) return false;
   if (settings.B_Table_EmptyCellSpace && result.empty()) result = " ";

@@ -21,6 +21,11 @@ bool Fnc_CheckCellFont(const Range& cell);
 bool Fnc_GetCellText(const ConversionSettings& settings, const HtmlWords& words, const Range& cell,
                      std::string& text);
 
+// The same for a cell whose characters are known to share one font, which
+// saves reading the font.
+bool cellPageText(const ConversionSettings& settings, const HtmlWords& words, const Range& cell,
+                  std::string& text);
+
 // Sets align and valign from the cell's alignment.
 bool Fnc_GetCellAlign(const HtmlWords& words, const Range& cell, CellTagAttr& attr);
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "convert/cell_frames.h"
 #include "convert/cell_text.h"
 #include "seams/screen_units.h"
 #include "convert/cell_writer.h"
@@ -88,6 +89,10 @@ class SheetConverter {
   RowBlock repeatedRows() const;
   bool mergeSpan(const Range& cell, CellTagAttr& attr, RowBlock block) const;
   void writeRow(TextStream& out, std::int32_t row, bool repeated, RowBlock block);
+  void addLinks(const Range& cell, std::string& text);
+  void writeCellMarkup(std::string& rowText, const Range& cell, bool heading, HeadingFormat format,
+                       bool repeated, CellTagAttr& attr, const std::string& text);
+  void appendCellText(std::string& rowText, std::string_view text) const;
   // ---- bounds ----
   void checkPageSize();
   std::uint32_t coveredThrough(std::int32_t row, std::uint32_t column, std::uint32_t shift, RowBlock block);
@@ -101,8 +106,13 @@ class SheetConverter {
   void finishRow(TextStream& out, std::string& rowText, bool numberRow);
   void cellFont(const Range& cell, bool heading, HeadingFormat format, FontTagAttr& font);
   const FontDescriptor& headingFont(HeadingFormat format) const;
-  void progress(std::int32_t row, std::uint32_t column);
+  // True when the progress text was shown.
+  bool progress(std::int32_t row, std::uint32_t column);
   void checkCancel();
+  // After a cell: checks for a cancel when progress was shown, or after
+  // kCellsPerCancelCheck cells.
+  void checkCancelNow(bool progressShown);
+  static constexpr int kCellsPerCancelCheck = 256;
 
   const ConvertEnvironment& env_;
   const ConversionSettings& s_;
@@ -127,6 +137,10 @@ class SheetConverter {
   TablePlan plan_;
   FontList fonts_;
   std::optional<FontMemo> fontMemo_;  // data cells' fonts, once the class list is known
+  CellFrames frames_;
+  std::string rowText_;   // reused from row to row
+  std::string cellText_;  // reused from cell to cell
+  int cellsSinceCheck_ = 0;
   ColorBands bands_;
   bool firstTable_ = true;
 };
@@ -443,8 +457,8 @@ void SheetConverter::writeDateLine(TextStream& out, bool above) {
 
 // ---- rows and cells ---------------------------------------------------------------------
 
-void SheetConverter::progress(std::int32_t row, std::uint32_t column) {
-  if (!ui_.progressDue()) return;
+bool SheetConverter::progress(std::int32_t row, std::uint32_t column) {
+  if (!ui_.progressDue()) return false;
   // Built in a reused buffer.
   char numbers[64];
   const int length = std::snprintf(numbers, sizeof numbers, "(%d/%d-%u/%u)...", row, rangeRows_, column,
@@ -452,11 +466,19 @@ void SheetConverter::progress(std::int32_t row, std::uint32_t column) {
   progressText_.assign(progressPrefix_);
   progressText_.append(numbers, static_cast<std::size_t>(std::max(length, 0)));
   ui_.showProgress(progressText_);
+  return true;
 }
 
 void SheetConverter::checkCancel() {
+  cellsSinceCheck_ = 0;
   ui_.doEvents();
   if (ui_.messageResult() == 0) throw Cancelled{};
+}
+
+void SheetConverter::checkCancelNow(bool progressShown) {
+  // A click arrives with the window's events, which a shown progress text
+  // brings; otherwise a look now and then answers it soon enough.
+  if (progressShown || ++cellsSinceCheck_ >= kCellsPerCancelCheck) checkCancel();
 }
 
 const FontDescriptor& SheetConverter::headingFont(HeadingFormat format) const {
@@ -505,14 +527,7 @@ void SheetConverter::writeCell(std::string& rowText, bool heading, const CellTag
   rowText += indent_;
   rowText += heading ? Fnc_ThTag(w_, attr, extra) : Fnc_TdTag(w_, attr, extra);
   rowText += shownOpen;
-  // Line breaks were turned into tags already; any CR LF left starts a line of its own.
-  std::size_t start = 0;
-  for (std::size_t at; (at = text.find("\r\n", start)) != std::string::npos; start = at + 2) {
-    rowText.append(text, start, at - start);
-    rowText += kCrLf;
-    rowText += indent_ + indent_ + indent_ + "<" + w_.br + ">";
-  }
-  rowText.append(text, start, std::string::npos);
+  appendCellText(rowText, text);
   rowText += shownClose;
   rowText += "</";
   rowText += heading ? w_.th : w_.td;
@@ -520,9 +535,28 @@ void SheetConverter::writeCell(std::string& rowText, bool heading, const CellTag
   rowText += kCrLf;
 }
 
+void SheetConverter::appendCellText(std::string& rowText, std::string_view text) const {
+  // Line breaks were turned into tags already; any CR LF left starts a line of its own.
+  std::size_t start = 0;
+  for (std::size_t at; (at = text.find("\r\n", start)) != std::string_view::npos; start = at + 2) {
+    rowText.append(text, start, at - start);
+    rowText += kCrLf;
+    rowText += indent_;
+    rowText += indent_;
+    rowText += indent_;
+    rowText += '<';
+    rowText += w_.br;
+    rowText += '>';
+  }
+  rowText.append(text, start, std::string_view::npos);
+}
+
 void SheetConverter::finishRow(TextStream& out, std::string& rowText, bool numberRow) {
-  rowText += numberRow ? indent_ : indent_ + indent_;
-  rowText += "</" + w_.tr + ">";
+  rowText += indent_;
+  if (!numberRow) rowText += indent_;
+  rowText += "</";
+  rowText += w_.tr;
+  rowText += '>';
   requireWritten(out.writeLine(rowText), out);
   if (s_.B_Table_StartColWidth) widthsWritten_ = true;
 }
@@ -547,26 +581,32 @@ bool SheetConverter::mergeSpan(const Range& cell, CellTagAttr& attr, RowBlock bl
 }
 
 void SheetConverter::writeRow(TextStream& out, std::int32_t row, bool repeated, RowBlock block) {
-  std::string rowText = indent_ + "<" + w_.tr + ">" + std::string(kCrLf);
+  std::string& rowText = rowText_;
+  rowText.clear();
+  rowText += indent_;
+  rowText += '<';
+  rowText += w_.tr;
+  rowText += '>';
+  rowText += kCrLf;
   if (!repeated) bands_.startRow();
   std::uint32_t shift = 0;
   for (std::uint32_t c = 1; c <= tableColumns_; ++c) {
     if (c != numberColumn_) {
       // Positions under a merged area write nothing: one step over all of them.
       if (const std::uint32_t through = coveredThrough(row, c, shift, block)) {
-        progress(row, through);
+        const bool shown = progress(row, through);
         if (!repeated) skipBands(row, c, through);
-        checkCancel();
+        checkCancelNow(shown);
         c = through;
         continue;
       }
     }
-    progress(row, c);
+    const bool shown = progress(row, c);
     bool heading = false;
     HeadingFormat format = HeadingFormat::MRow;
     Fnc_IsHeadingCell(s_, heading, format, row, static_cast<std::int32_t>(c));
     if (!heading && !repeated) bands_.advance(s_);
-    checkCancel();
+    checkCancelNow(shown);
 
     CellTagAttr attr;
     setWidth(attr, c);
@@ -595,36 +635,72 @@ void SheetConverter::writeRow(TextStream& out, std::int32_t row, bool repeated, 
 
     const Range cell = range_->cells(static_cast<std::uint32_t>(row), c - shift);
     if (mergeSpan(cell, attr, block)) continue;
-    std::string text;
-    require(Fnc_GetCellText(s_, w_, cell, text), "the cell's text cannot be read");
-    Fnc_GetCellAlign(w_, cell, attr);
-    if (repeated || heading || s_.I_Table_DCellColor == 0)
-      require(Fnc_GetCellColor(s_, heading, format, attr, cell), "the cell's fill cannot be read");
-    else
-      attr.bgcolor = dataCellColor(s_, bands_.band);
-    for (const CellHyperlink& link : cell.hyperlinks()) {
-      AnchorTagAttr anchor;
-      anchor.name = link.name;
-      anchor.href = link.address + "#" + link.subAddress;
-      // A link that would run code when clicked is left out: the cell shows its text.
-      if (isScriptLink(anchor.href)) continue;
-      text = Fnc_AnchorTag(w_, anchor, text, w_.a);
+    // A cell whose characters share one font, outside a merged area, has
+    // markup that its format decides: built once, then reused.
+    const CellRect& at = cell.rect();
+    const CellRecord* record = sheet_.findCell(at.firstRow, at.firstColumn);
+    const std::vector<TextRun>* runs = record ? sheet_.runsOf(*record) : nullptr;
+    std::string& text = cellText_;
+    if ((runs && !runs->empty()) || !attr.colspan.empty() || !attr.rowspan.empty()) {
+      require(Fnc_GetCellText(s_, w_, cell, text), "the cell's text cannot be read");
+      addLinks(cell, text);
+      writeCellMarkup(rowText, cell, heading, format, repeated, attr, text);
+      continue;
     }
-    if (heading || s_.B_Table_DCellFont) {
-      FontTagAttr font;
-      cellFont(cell, heading, format, font);
-      writeCell(rowText, heading, attr, &font, text);
-    } else {
-      if (!fontMemo_) fontMemo_.emplace(w_, s_.CssFONT, fonts_, s_.CssFontName);
-      const FontMarkup* font = fontMemo_->markupFor(cell);
-      require(font != nullptr, "the cell's font cannot be read");
-      if (s_.CssFONT)
-        writeCell(rowText, heading, attr, font->cssClass, {}, text, {});
-      else
-        writeCell(rowText, heading, attr, {}, font->open, text, font->close);
+    require(cellPageText(s_, w_, cell, text), "the cell's text cannot be read");
+    addLinks(cell, text);
+    FrameKind kind = FrameKind::OwnFill;
+    if (heading)
+      kind = format == HeadingFormat::MRow ? FrameKind::RowHeading : FrameKind::ColumnHeading;
+    else if (!repeated && s_.I_Table_DCellColor != 0)
+      kind = bands_.band ? FrameKind::FirstBand : FrameKind::SecondBand;
+    const std::uint32_t style = record ? record->style : sheet_.styleAt(at.firstRow, at.firstColumn);
+    const std::uint64_t key = CellFrames::key(style, kind, attr.width.empty() ? 0 : c);
+    const CellFrame* frame = frames_.find(key);
+    if (!frame) {
+      std::string markup;
+      writeCellMarkup(markup, cell, heading, format, repeated, attr, std::string(CellFrames::kMarker));
+      frame = &frames_.add(key, markup);
     }
+    rowText += frame->before;
+    appendCellText(rowText, text);
+    rowText += frame->after;
   }
   finishRow(out, rowText, false);
+}
+
+void SheetConverter::addLinks(const Range& cell, std::string& text) {
+  for (const CellHyperlink& link : cell.hyperlinks()) {
+    AnchorTagAttr anchor;
+    anchor.name = link.name;
+    anchor.href = link.address + "#" + link.subAddress;
+    // A link that would run code when clicked is left out: the cell shows its text.
+    if (isScriptLink(anchor.href)) continue;
+    text = Fnc_AnchorTag(w_, anchor, text, w_.a);
+  }
+}
+
+// Everything of a worksheet cell but its text: alignment, background, font.
+void SheetConverter::writeCellMarkup(std::string& rowText, const Range& cell, bool heading, HeadingFormat format,
+                                     bool repeated, CellTagAttr& attr, const std::string& text) {
+  Fnc_GetCellAlign(w_, cell, attr);
+  if (repeated || heading || s_.I_Table_DCellColor == 0)
+    require(Fnc_GetCellColor(s_, heading, format, attr, cell), "the cell's fill cannot be read");
+  else
+    attr.bgcolor = dataCellColor(s_, bands_.band);
+  if (heading || s_.B_Table_DCellFont) {
+    FontTagAttr font;
+    cellFont(cell, heading, format, font);
+    writeCell(rowText, heading, attr, &font, text);
+  } else {
+    if (!fontMemo_) fontMemo_.emplace(w_, s_.CssFONT, fonts_, s_.CssFontName);
+    const FontMarkup* font = fontMemo_->markupFor(cell);
+    require(font != nullptr, "the cell's font cannot be read");
+    if (s_.CssFONT)
+      writeCell(rowText, heading, attr, font->cssClass, {}, text, {});
+    else
+      writeCell(rowText, heading, attr, {}, font->open, text, font->close);
+  }
 }
 
 // Cells of a column-number row are headings exactly when the heading rows are
