@@ -761,12 +761,28 @@ void SheetConverter::collectFonts() {
   };
   if (topNumberRowOn(s_)) numberRowFonts();
 
-  // The font a cell is written with; covered cells are not written.
+  // The font a cell is written with; covered cells are not written. A font
+  // the settings give, or that a format gives a cell of one font, is listed
+  // at its first cell: later ones would add nothing.
+  std::unordered_set<std::uint64_t> listed;
+  constexpr std::uint64_t kSettingsFont = std::uint64_t{1} << 32;
   const auto cellFontOf = [&](std::int32_t row, std::uint32_t column, bool heading, HeadingFormat format,
                               RowBlock block) {
     const Range cell = range_->cells(static_cast<std::uint32_t>(row), column);
     CellTagAttr spans;
     if (mergeSpan(cell, spans, block)) return;
+    if (heading || s_.B_Table_DCellFont) {
+      const std::uint64_t source = heading ? static_cast<std::uint64_t>(format) : 2;
+      if (!listed.insert(kSettingsFont | source).second) return;
+    } else {
+      const CellRect& at = cell.rect();
+      const CellRecord* record = sheet_.findCell(at.firstRow, at.firstColumn);
+      const std::vector<TextRun>* runs = record ? sheet_.runsOf(*record) : nullptr;
+      if (!runs || runs->empty()) {
+        const std::uint32_t style = record ? record->style : sheet_.styleAt(at.firstRow, at.firstColumn);
+        if (!listed.insert(style).second) return;
+      }
+    }
     // Read the font as the writer will: a cell whose characters differ gets one font first.
     if (!heading && !s_.B_Table_DCellFont && !Fnc_CheckCellFont(cell)) cell.setValue(cell.value());
     cellFont(cell, heading, format, font);
@@ -780,19 +796,20 @@ void SheetConverter::collectFonts() {
       for (std::uint32_t c = 1; c <= tableColumns_; ++c) {
         if (c != numberColumn_) {
           if (const std::uint32_t through = coveredThrough(row, c, shift, block)) {
-            checkCancel();
+            checkCancelNow(false);
             c = through;
             continue;
           }
         }
-        if (ui_.progressDue())
+        const bool shown = ui_.progressDue();
+        if (shown)
           ui_.showProgress("[" + sheetName_ + "] CSS用フォントの確認中(" + std::to_string(row) + "/" +
                            std::to_string(rangeRows_) + "-" + std::to_string(c) + "/" +
                            std::to_string(tableColumns_) + ")...");
         bool heading = false;
         HeadingFormat format = HeadingFormat::MRow;
         Fnc_IsHeadingCell(s_, heading, format, row, static_cast<std::int32_t>(c));
-        checkCancel();
+        checkCancelNow(shown);
         if (numberColumn_ != 0 && c == numberColumn_) {
           if (insertNumberColumn_) shift = 1;
           if (heading ? Fnc_FontToAttr(headingFont(format), font)
