@@ -17,6 +17,17 @@ bool hasControlCharacters(std::string_view text) {
   return false;
 }
 
+// Printable ASCII (line breaks allowed) without the four characters markup
+// gives a meaning: a displayed number or date as the page carries it.
+bool isPlainDisplayedText(std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x7F || (byte < 0x20 && c != '\r' && c != '\n') || c == '&' || c == '<' || c == '>' || c == '"')
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool Fnc_GetEncodedCellText(const Range& cell, std::string& text) {
@@ -36,6 +47,10 @@ bool Fnc_GetEncodedCellText(const Range& cell, std::string& text) {
     return encodeTextValue(shown, text);
   }
   std::string shown = cell.text();
+  if (isPlainDisplayedText(shown)) {
+    text = std::move(shown);
+    return true;
+  }
   blankControlCharacters(shown);
   text = encodeDisplayedText(markupText(std::move(shown)));
   return true;

@@ -4,6 +4,8 @@
 
 #include <unicode/ustring.h>
 
+#include <cstring>
+
 
 namespace velmora {
 
@@ -113,6 +115,10 @@ void appendAsAnsi(std::string& out, std::string_view utf8) {
   for (std::size_t i = 0; i < size;) {
     // Runs of ASCII, most of a page, are copied in one piece.
     std::size_t end = i;
+    for (std::uint64_t word; end + 8 <= size; end += 8) {
+      std::memcpy(&word, bytes + end, 8);
+      if (word & 0x8080808080808080u) break;
+    }
     while (end < size && bytes[end] < 0x80) ++end;
     out.append(utf8.data() + i, end - i);
     i = end;
