@@ -29,6 +29,7 @@ set(VELMORA_CORE_SOURCES
   src/filelist/settings_file_tree.cpp
   src/filelist/specified_file_list.cpp
   src/fonts/text_measurer.cpp
+  src/fs/background_writer.cpp
   src/fs/extension_list.cpp
   src/fs/file_system_object.cpp
   src/fs/folder_create_clear.cpp

@@ -40,6 +40,9 @@ constexpr std::string_view kCrLf = "\r\n";
 
 struct Cancelled {};
 
+// Below this many cells a table is written before a thread would have started.
+constexpr std::uint64_t kCellsWrittenInBackground = 20000;
+
 class ConversionFailed : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -294,6 +297,10 @@ void SheetConverter::writeTable(std::size_t tableIndex, const std::string& file)
   ReplacingFile page(file);
   require(page.stream() != nullptr, page.error().c_str());
   TextStream& out = *page.stream();
+  // A large table's encoding and writing overlap with building its rows.
+  const auto tableCells = std::uint64_t{static_cast<std::uint32_t>(std::max(0, part.lastRow - part.firstRow + 1))} *
+                          tableColumns_;
+  if (tableCells >= kCellsWrittenInBackground) out.writeInBackground();
   const auto line = [&out](std::string_view text) { requireWritten(out.writeLine(text), out); };
 
   // Head and body.

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <new>
 
+#include "fs/background_writer.h"
 #include "text/code_page.h"
 
 namespace velmora {
@@ -41,6 +42,7 @@ TextStream::~TextStream() { close(); }
 bool TextStream::write(std::string_view text) {
   if (fd_ < 0 || failed_) return false;
   try {
+    if (background_) return backgroundResult(background_->add(text));
     if (unicode_) {
       const ByteArray wide = utf8ToWide(text);
       return append(std::string_view(reinterpret_cast<const char*>(wide.data()), wide.size()));
@@ -66,11 +68,32 @@ bool TextStream::writeLine(std::string_view text) { return write(text) && write(
 
 bool TextStream::writeRaw(std::string_view bytes) {
   if (fd_ < 0 || failed_) return false;
+  // In order after the text handed over, and straight to the file.
+  if (background_) return backgroundResult(background_->drain()) && writeOut(bytes.data(), bytes.size());
   return append(bytes);
+}
+
+bool TextStream::writeInBackground() {
+  if (fd_ < 0 || failed_ || unicode_ || background_) return false;
+  if (!flush()) return false;
+  try {
+    background_ = std::make_unique<BackgroundWriter>(fd_);
+  } catch (const std::exception&) {
+    return false;  // no thread: the stream goes on writing itself
+  }
+  return true;
+}
+
+bool TextStream::backgroundResult(bool ok) {
+  if (ok) return true;
+  if (!failed_) lastError_ = background_->error();
+  failed_ = true;
+  return false;
 }
 
 bool TextStream::flush() {
   if (fd_ < 0 || failed_) return false;
+  if (background_) return backgroundResult(background_->drain());
   const bool ok = writeOut(buffer_.data(), buffer_.size());
   buffer_.clear();
   return ok;
@@ -79,6 +102,15 @@ bool TextStream::flush() {
 bool TextStream::close() {
   if (fd_ < 0) return false;
   if (!failed_) flush();
+  if (background_) {
+    // The thread ends before the file is closed, whatever happened.
+    try {
+      backgroundResult(background_->finish());
+    } catch (const std::exception&) {
+      failed_ = true;
+    }
+    background_.reset();
+  }
   // Network file systems may report a failed write only when closing.
   if (::close(fd_) != 0) {
     if (!failed_) lastError_ = errno;

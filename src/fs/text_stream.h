@@ -3,10 +3,13 @@
 // stream) and written through a buffer, so that pages of millions of cells
 // cost few system calls.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace velmora {
+
+class BackgroundWriter;
 
 class TextStream {
  public:
@@ -28,6 +31,12 @@ class TextStream {
   // disk shows up here at the latest). Writes after closing fail.
   bool close();
 
+  // From now on the text is encoded and written on a thread of its own
+  // (CP932 streams only; False, and nothing changes, otherwise or when no
+  // thread can be started). A failed write then shows at a later write, a
+  // flush or the close.
+  bool writeInBackground();
+
   bool isUnicode() const { return unicode_; }
   // The errno of the first failed write or close, 0 when none failed.
   int lastError() const { return lastError_; }
@@ -35,12 +44,15 @@ class TextStream {
  private:
   bool append(std::string_view bytes);
   bool writeOut(const char* data, std::size_t size);
+  // Takes the background writer's verdict; false when it failed.
+  bool backgroundResult(bool ok);
 
   int fd_;
   bool unicode_;
   bool failed_ = false;
   int lastError_ = 0;
   std::string buffer_;
+  std::unique_ptr<BackgroundWriter> background_;
 };
 
 }  // namespace velmora

@@ -8,8 +8,10 @@
 #include <xlsxwriter.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <regex>
+#include <set>
 
 #include "convert/conversion_range.h"
 #include "settings/settings_file.h"
@@ -266,6 +268,37 @@ TEST_P(SheetConverter, CancelKeepsFinishedPagesOnly) {
   EXPECT_TRUE(std::filesystem::exists(folder.at("p(1).htm")));
   EXPECT_FALSE(std::filesystem::exists(folder.at("p(2).htm")));
   EXPECT_TRUE(std::filesystem::is_empty(temp));
+}
+
+TEST_P(SheetConverter, LargeTableWrittenOnAThreadAndCancelled) {
+  // 25,000 cells: the page is encoded and written on a thread of its own.
+  numberedRows(2500, 10);
+  const auto threads = [] {
+    long count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    return count;
+  };
+  const auto listing = [this] {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.at(""))) names.insert(entry.path().filename());
+    return names;
+  };
+  const long threadsBefore = threads();
+  ASSERT_TRUE(convert("p.htm"));
+  const std::string written = readBytes(folder.at("p.htm"));
+  const auto rows = cells(ansiToUtf8(written));
+  ASSERT_EQ(rows.size(), 2500u);
+  EXPECT_EQ(rows.back(), std::vector<std::string>(10, "2500"));
+  EXPECT_EQ(threads(), threadsBefore);
+
+  // Cancelled half way: the old page stays, no temporary file, no thread.
+  const auto namesBefore = listing();
+  ui.cancelAtText = static_cast<int>(ui.texts.size()) + 12000;
+  EXPECT_FALSE(convert("p.htm"));
+  EXPECT_TRUE(abort);
+  EXPECT_EQ(readBytes(folder.at("p.htm")), written);
+  EXPECT_EQ(listing(), namesBefore);
+  EXPECT_EQ(threads(), threadsBefore);
 }
 
 TEST_P(SheetConverter, WidthsMergesLinksAndBands) {

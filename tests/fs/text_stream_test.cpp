@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "fs/file_system_object.h"
@@ -108,6 +109,66 @@ TEST(TextStream, FullDiskIsReportedByClose) {
   EXPECT_FALSE(allWritesOk);
   EXPECT_FALSE(large->writeRaw("x"));
   EXPECT_FALSE(large->close());
+}
+
+TEST(TextStream, BackgroundWritingGivesTheSameBytes) {
+  // Texts that end inside a character, or begin with the rest of one, are
+  // still encoded each by itself, as without the thread; flush() waits for
+  // the file.
+  const std::string texts[] = {"<td>", "漢\xE6", "\xBC\xA2", "a\xF0\x9F", "\x98\x80", "\xE6\xBC", "<",
+                               "x\xC3", "\xA9", "品番42511 Item-1", "\x80\x80\x80z\xED\xA0\x80", "\xEF\xBF"};
+  ScratchFolder dir;
+  auto plain = Fnc_CreateTextFile(dir.at("plain.htm"), true, false);
+  auto threaded = Fnc_CreateTextFile(dir.at("threaded.htm"), true, false);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(threaded, nullptr);
+  ASSERT_TRUE(threaded->writeInBackground());
+  for (int round = 0; round < 20000; ++round) {
+    for (const std::string& text : texts) {
+      ASSERT_TRUE(plain->write(text));
+      ASSERT_TRUE(threaded->write(text));
+    }
+    if (round == 10000) {
+      ASSERT_TRUE(plain->flush());
+      ASSERT_TRUE(threaded->flush());
+      EXPECT_EQ(readBytes(dir.at("threaded.htm")), readBytes(dir.at("plain.htm")));
+    }
+  }
+  ASSERT_TRUE(threaded->writeRaw("\x82\xA0"));
+  ASSERT_TRUE(plain->writeRaw("\x82\xA0"));
+  ASSERT_TRUE(threaded->writeLine("end"));
+  ASSERT_TRUE(plain->writeLine("end"));
+  EXPECT_TRUE(plain->close());
+  EXPECT_TRUE(threaded->close());
+  EXPECT_FALSE(threaded->write("late"));
+  const std::string expected = readBytes(dir.at("plain.htm"));
+  EXPECT_GT(expected.size(), 3u * 256 * 1024);  // several chunks
+  EXPECT_EQ(readBytes(dir.at("threaded.htm")), expected);
+}
+
+TEST(TextStream, BackgroundWriteFailureKeepsItsReason) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  auto stream = Fnc_CreateTextFile("/dev/full", true, false);
+  ASSERT_NE(stream, nullptr);
+  ASSERT_TRUE(stream->writeInBackground());
+  bool allWritesOk = true;
+  for (int i = 0; i < 100000 && allWritesOk; ++i) allWritesOk = stream->writeLine("<td>cell</td>");
+  const bool flushed = stream->flush();
+  EXPECT_FALSE(allWritesOk && flushed);
+  EXPECT_EQ(stream->lastError(), ENOSPC);
+  EXPECT_FALSE(stream->write("more"));
+  EXPECT_FALSE(stream->close());
+  EXPECT_EQ(stream->lastError(), ENOSPC);
+}
+
+TEST(TextStream, UnicodeStreamsWriteThemselves) {
+  ScratchFolder dir;
+  auto stream = Fnc_CreateTextFile(dir.at("wide.txt"), true, true);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_FALSE(stream->writeInBackground());
+  EXPECT_TRUE(stream->write("a"));
+  EXPECT_TRUE(stream->close());
+  EXPECT_EQ(readBytes(dir.at("wide.txt")), std::string("\xFF\xFE" "a\0", 4));
 }
 
 TEST(CreateTextFile, OwnerOnlyModeAndExclusiveCreation) {
