@@ -3,6 +3,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "spreadsheet/data/cell_text_limit.h"
@@ -19,13 +20,17 @@ constexpr int kMaxDepth = 256;
 constexpr std::size_t kMaxCollected = kMaxCollectedText;
 
 struct ParseState {
-  XML_Parser parser;
-  XmlHandler* handler;
+  XML_Parser parser = nullptr;
+  XmlHandler* handler = nullptr;
   std::exception_ptr error;
   bool doctype = false;
   std::string name;  // the last qualified element name
   int depth = 0;
   bool tooDeep = false;
+  // The namespace of the last element name and its usual prefix: nearly
+  // every element of a part is in the same namespace as the one before.
+  std::string lastUri;
+  std::string_view lastPrefix;
 };
 
 struct KnownNamespace {
@@ -61,17 +66,29 @@ constexpr KnownNamespace kNamespaces[] = {
 
 // A name as expat reports it ("uri\x01local", or "local" without a
 // namespace) in the form handlers see.
-std::string_view canonicalName(const char* name, std::string& scratch) {
-  const std::string_view view(name);
-  const auto separator = view.rfind(kXmlNamespaceSeparator);
-  if (separator == std::string_view::npos) return view;
-  const std::string_view local = view.substr(separator + 1);
-  const std::string_view prefix = namespacePrefix(view.substr(0, separator));
+std::string_view canonicalName(const char* name, ParseState& state) {
+  std::string_view local;
+  std::string_view prefix;
+  const std::size_t known = state.lastUri.size();
+  if (known != 0 && std::strncmp(name, state.lastUri.data(), known) == 0 &&
+      name[known] == kXmlNamespaceSeparator) {
+    // No URI holds the separator, so the name's URI is exactly the last one.
+    local = name + known + 1;
+    prefix = state.lastPrefix;
+  } else {
+    const std::string_view view(name);
+    const auto separator = view.find(kXmlNamespaceSeparator);
+    if (separator == std::string_view::npos) return view;
+    local = view.substr(separator + 1);
+    prefix = namespacePrefix(view.substr(0, separator));
+    state.lastUri.assign(view.substr(0, separator));
+    state.lastPrefix = prefix;
+  }
   if (prefix.empty()) return local;
-  scratch.assign(prefix);
-  scratch.push_back(':');
-  scratch.append(local);
-  return scratch;
+  state.name.assign(prefix);
+  state.name.push_back(':');
+  state.name.append(local);
+  return state.name;
 }
 
 struct ParserDeleter {
@@ -91,7 +108,7 @@ struct XmlTrampolines {
       return;
     }
     try {
-      state->handler->startElement(canonicalName(name, state->name), attributes);
+      state->handler->startElement(canonicalName(name, *state), attributes);
     } catch (...) {
       state->error = std::current_exception();
       XML_StopParser(state->parser, XML_FALSE);
@@ -101,7 +118,7 @@ struct XmlTrampolines {
     auto* state = static_cast<ParseState*>(data);
     --state->depth;
     try {
-      state->handler->endElement(canonicalName(name, state->name));
+      state->handler->endElement(canonicalName(name, *state));
     } catch (...) {
       state->error = std::current_exception();
       XML_StopParser(state->parser, XML_FALSE);
@@ -165,7 +182,9 @@ bool XmlStream::parse(XlsxPackage& package, std::string_view partName, XmlHandle
   auto stream = package.open(partName);
   std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreateNS(nullptr, kXmlNamespaceSeparator));
   if (!parser) throw std::bad_alloc();
-  ParseState state{parser.get(), &handler, nullptr, false, {}};
+  ParseState state;
+  state.parser = parser.get();
+  state.handler = &handler;
   handler.parser_ = parser.get();
   handler.stopped_ = false;
   handler.collecting_ = false;
