@@ -99,6 +99,11 @@ TEST_F(ObjectModel, RangesAndAddresses) {
   EXPECT_EQ(book.sheet("Blank").usedRange().address(), "$A$1");
   EXPECT_EQ(sheet.printArea(), "$A$1:$D$10");
   EXPECT_EQ(book.sheet("Blank").printArea(), "");
+  // The used range follows cells written after it was first asked for.
+  sheet.range("G12").setValue(CellValue::ofNumber(1));
+  EXPECT_EQ(sheet.usedRange().address(), "$B$2:$G$12");
+  book.sheet("Blank").range("C3").setValue(CellValue::ofText("x"));
+  EXPECT_EQ(book.sheet("Blank").usedRange().address(), "$C$3");
 
   const Range range = sheet.range("b2:d4");
   EXPECT_EQ(range.address(), "$B$2:$D$4");
@@ -253,6 +258,7 @@ TEST_F(ObjectModel, ColumnsWidthsDeleteAndAutoFit) {
   EXPECT_DOUBLE_EQ(sheet.range("C1").width(), 0);    // hidden
   EXPECT_DOUBLE_EQ(sheet.range("A1:B1").width(), 156.75);
 
+  EXPECT_EQ(sheet.usedRange().address(), "$A$1:$E$4");
   const double before = sheet.range("D1").width();
   sheet.autoFitColumns();
   EXPECT_GT(sheet.range("D1").width(), before * 3);

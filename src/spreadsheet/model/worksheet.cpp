@@ -33,9 +33,17 @@ void Worksheet::dropIndexes() {
   linkIndex_.reset();
   lastRow_ = 0;
   lastCell_ = {};
+  usedBox_.reset();
 }
 
 Range Worksheet::usedRange() {
+  if (!usedBox_) usedBox_ = usedBox();
+  return Range(*this, *usedBox_);
+}
+
+// Every row is visited and its cells lie far apart in a large sheet: worked
+// out once, and again only after cells are added or columns deleted.
+CellRect Worksheet::usedBox() {
   const SheetData& sheet = data();
   bool any = false;
   CellRect box;
@@ -59,7 +67,7 @@ Range Worksheet::usedRange() {
     include(merge.firstRow, merge.firstColumn);
     include(merge.lastRow, merge.lastColumn);
   }
-  return Range(*this, any ? box : CellRect{});
+  return any ? box : CellRect{};
 }
 
 Range Worksheet::range(std::string_view address) {

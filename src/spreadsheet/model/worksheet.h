@@ -76,6 +76,7 @@ class Worksheet {
  private:
   const RowRecord* findRow(std::uint32_t row);
   void dropIndexes();
+  CellRect usedBox();
 
   Workbook* book_;
   std::size_t index_;
@@ -84,6 +85,7 @@ class Worksheet {
   std::unique_ptr<RectIndex> mergeIndex_;
   std::unique_ptr<RectIndex> linkIndex_;
   std::vector<CellRect> linkRects_;
+  std::optional<CellRect> usedBox_;
   std::size_t lastRow_ = 0;  // position of the last row looked up: cells are read in order
   struct CellLookup {
     bool valid = false;
