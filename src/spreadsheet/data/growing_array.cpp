@@ -40,6 +40,10 @@ std::size_t pageRounded(std::size_t bytes) {
 void* map(std::size_t size) {
   void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (block == MAP_FAILED) throw std::bad_alloc();
+  // Large pages where the system offers them: a sheet's cells then fault in
+  // a few hundred times instead of thousands, and reading rows far apart
+  // misses the address cache far less. A refusal only costs that speed.
+  madvise(block, size, MADV_HUGEPAGE);
   return block;
 }
 
