@@ -112,6 +112,7 @@ set(VELMORA_CORE_SOURCES
   src/spreadsheet/xls/sheet.cpp
   src/spreadsheet/xls/workbook.cpp
   src/spreadsheet/xlsx/formulas.cpp
+  src/spreadsheet/xlsx/inflate_ahead.cpp
   src/spreadsheet/xlsx/package.cpp
   src/spreadsheet/xlsx/reader.cpp
   src/spreadsheet/xlsx/shared_strings.cpp

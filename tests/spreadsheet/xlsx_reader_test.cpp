@@ -12,6 +12,7 @@
 #include "spreadsheet/xlsx/reader.h"
 #include "spreadsheet/xlsx/shared_strings.h"
 #include "spreadsheet/xlsx/sheet.h"
+#include "spreadsheet/xlsx/xml_stream.h"
 #include "spreadsheet/xlsx_fixture.h"
 #include "support/pixel_png.h"
 #include "support/scratch_folder.h"
@@ -759,6 +760,88 @@ TEST_F(XlsxReaderTest, InflationCaps) {
   testing::writeBytes(path, bytes);
   auto lying = XlsxPackage::openFile(path);
   EXPECT_THROW(lying->open("a.xml"), WorkbookReadError);
+}
+
+// A large part is inflated on a thread ahead of the parser: what a parse
+// returns, and every error it throws, are those of inflating in step.
+TEST_F(XlsxReaderTest, InflatingAheadReadsAndFailsAsInStep) {
+  class Counter : public XmlHandler {
+   public:
+    explicit Counter(std::size_t stopAt, bool throwAtStop) : stopAt_(stopAt), throwAtStop_(throwAtStop) {}
+    std::size_t elements = 0;
+    std::size_t digits = 0;
+    void startElement(std::string_view, const char**) override {
+      if (++elements == stopAt_) {
+        if (throwAtStop_) throw std::runtime_error("handler failed");
+        stop();
+      }
+      collect();
+    }
+    void endElement(std::string_view name) override {
+      if (name == "c") digits += text().size();
+      stopCollecting();
+    }
+
+   private:
+    std::size_t stopAt_;
+    bool throwAtStop_;
+  };
+  // Numbers that do not repeat, so the part stays large when compressed too.
+  std::string cells;
+  for (std::uint32_t i = 0; i < 200000; ++i) cells += "<c>" + std::to_string(i * 7919u % 1000003u) + "</c>";
+  const std::string whole = "<x>" + cells + "</x>";
+  ASSERT_GT(whole.size(), 2u << 20);
+  const std::string path = scratch_.at("large.xlsx");
+  testing::writeZip(path, {{"whole.xml", whole}, {"unclosed.xml", "<x>" + cells + "<c></x>"},
+                           {"spaces.xml", "<x>" + std::string(12u << 20, ' ') + "</x>"}});
+  // A digit changed in a stored part leaves it well-formed: only its check
+  // sum, at its end, tells.
+  const std::string storedPath = scratch_.at("stored.xlsx");
+  testing::writeZip(storedPath, {{"whole.xml", whole}}, false);
+  std::string corrupt = testing::readBytes(storedPath);
+  const auto digit = corrupt.find("<c>", corrupt.size() / 2) + 3;
+  corrupt[digit] = corrupt[digit] == '1' ? '2' : '1';
+  const std::string corruptPath = scratch_.file("corrupt.xlsx", corrupt);
+  XlsxLimits ratioCap;
+  ratioCap.maxRatio = 100;  // blanks compress far better
+
+  struct Case {
+    const char* name;
+    const std::string* file;
+    const char* part;
+    XlsxLimits limits;
+    std::size_t stopAt;
+    bool throwAtStop;
+  };
+  const std::size_t never = static_cast<std::size_t>(-1);
+  const Case cases[] = {
+      {"read to the end", &path, "whole.xml", {}, never, false},
+      {"stopped by the handler", &path, "whole.xml", {}, 1000, false},
+      {"handler's exception", &path, "whole.xml", {}, 150000, true},
+      {"malformed at the end", &path, "unclosed.xml", {}, never, false},
+      {"damaged", &corruptPath, "whole.xml", {}, never, false},
+      {"ratio cap", &path, "spaces.xml", ratioCap, never, false},
+  };
+  const auto outcome = [](const Case& c, XmlStream::Inflate inflate) {
+    auto package = XlsxPackage::openFile(*c.file, c.limits);
+    Counter counter(c.stopAt, c.throwAtStop);
+    std::string result;
+    try {
+      result = XmlStream::parse(*package, c.part, counter, inflate) ? "to the end" : "stopped";
+    } catch (const std::exception& error) {
+      result = error.what();
+    }
+    return result + ", " + std::to_string(counter.elements) + " elements, " + std::to_string(counter.digits) +
+           " digits";
+  };
+  for (const Case& c : cases) {
+    const std::string inStep = outcome(c, XmlStream::Inflate::InStep);
+    EXPECT_EQ(outcome(c, XmlStream::Inflate::Ahead), inStep) << c.name;
+  }
+  EXPECT_EQ(outcome(cases[0], XmlStream::Inflate::Ahead),
+            "to the end, 200001 elements, " + std::to_string(cells.size() - 200000 * 7) + " digits");
+  EXPECT_NE(outcome(cases[4], XmlStream::Inflate::Ahead).find("is damaged"), std::string::npos);
+  EXPECT_NE(outcome(cases[5], XmlStream::Inflate::Ahead).find("ratio cap"), std::string::npos);
 }
 
 TEST(XlsxPartNames, ResolveAgainstTheSourcePart) {

@@ -132,7 +132,9 @@ SharedStrings readXlsxSharedStrings(XlsxPackage& package, const std::string& par
   SharedStrings strings;
   if (part.empty() || limit == 0) return strings;
   SharedStringsHandler handler(strings, limit);
-  XmlStream::parse(package, part, handler);
+  // A look at the first few strings stops early: nothing to inflate ahead.
+  const bool whole = limit == static_cast<std::size_t>(-1);
+  XmlStream::parse(package, part, handler, whole ? XmlStream::Inflate::Ahead : XmlStream::Inflate::InStep);
   return strings;
 }
 

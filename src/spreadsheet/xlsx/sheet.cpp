@@ -595,7 +595,7 @@ std::unique_ptr<SheetData> readXlsxSheet(const XlsxSheetSource& source) {
   const std::uint64_t declared = package.declaredSize(source.part);
   data->cells.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(declared / 40, 4u << 20)));
   SheetHandler handler(source, data.get());
-  XmlStream::parse(package, source.part, handler);
+  XmlStream::parse(package, source.part, handler, XmlStream::Inflate::Ahead);
   handler.finish();
   XlsxFormulaCollector::finish(*data);
   data->cells.shrink_to_fit();

@@ -8,11 +8,14 @@
 
 #include "spreadsheet/data/cell_text_limit.h"
 #include "spreadsheet/data/workbook_data.h"
+#include "spreadsheet/xlsx/inflate_ahead.h"
 
 namespace velmora {
 namespace {
 
 constexpr int kChunk = 256 * 1024;
+// Smaller parts are inflated in step: a thread costs more than it saves.
+constexpr std::uint64_t kAheadFrom = std::uint64_t{1} << 20;
 // Real parts nest a dozen levels or so; deeper nesting only costs memory.
 constexpr int kMaxDepth = 256;
 // Text gathered for one element stops here: enough for the longest cell
@@ -178,7 +181,7 @@ void XmlHandler::stop() {
   XML_StopParser(static_cast<XML_Parser>(parser_), XML_FALSE);
 }
 
-bool XmlStream::parse(XlsxPackage& package, std::string_view partName, XmlHandler& handler) {
+bool XmlStream::parse(XlsxPackage& package, std::string_view partName, XmlHandler& handler, Inflate inflate) {
   auto stream = package.open(partName);
   std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreateNS(nullptr, kXmlNamespaceSeparator));
   if (!parser) throw std::bad_alloc();
@@ -195,22 +198,35 @@ bool XmlStream::parse(XlsxPackage& package, std::string_view partName, XmlHandle
   XML_SetEntityDeclHandler(parser.get(), &XmlTrampolines::entity);
   XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
 
-  const std::string name(partName);
+  // False when the parser stopped: the handler's wish, or an error thrown here.
+  const auto parsed = [&](XML_Status status) {
+    if (status == XML_STATUS_OK) return true;
+    const std::string name(partName);
+    if (state.error) std::rethrow_exception(state.error);
+    if (state.doctype)
+      throw WorkbookReadError("the workbook's part " + name + " declares a document type");
+    if (state.tooDeep)
+      throw WorkbookReadError("the workbook's part " + name + " nests elements too deeply");
+    if (handler.stopped_) return false;
+    throw WorkbookReadError("the workbook's part " + name + " is not well-formed XML (" +
+                            XML_ErrorString(XML_GetErrorCode(parser.get())) + ")");
+  };
+
+  if (inflate == Inflate::Ahead && stream->declaredSize() >= kAheadFrom) {
+    InflateAhead ahead(std::move(stream));
+    for (;;) {
+      const std::string_view chunk = ahead.next();
+      const bool last = chunk.empty();
+      if (!parsed(XML_Parse(parser.get(), chunk.data(), static_cast<int>(chunk.size()), last))) return false;
+      if (last) return true;
+    }
+  }
   for (;;) {
     void* buffer = XML_GetBuffer(parser.get(), kChunk);
     if (buffer == nullptr) throw std::bad_alloc();
     const std::size_t got = stream->pull(static_cast<char*>(buffer), kChunk);
     const bool last = got == 0;
-    if (XML_ParseBuffer(parser.get(), static_cast<int>(got), last) != XML_STATUS_OK) {
-      if (state.error) std::rethrow_exception(state.error);
-      if (state.doctype)
-        throw WorkbookReadError("the workbook's part " + name + " declares a document type");
-      if (state.tooDeep)
-        throw WorkbookReadError("the workbook's part " + name + " nests elements too deeply");
-      if (handler.stopped_) return false;
-      throw WorkbookReadError("the workbook's part " + name + " is not well-formed XML (" +
-                              XML_ErrorString(XML_GetErrorCode(parser.get())) + ")");
-    }
+    if (!parsed(XML_ParseBuffer(parser.get(), static_cast<int>(got), last))) return false;
     if (last) return true;
   }
 }

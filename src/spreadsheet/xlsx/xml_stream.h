@@ -42,10 +42,16 @@ class XmlHandler {
 
 class XmlStream {
  public:
+  // Ahead: a large part is inflated on a thread of its own while it is
+  // parsed. Only for handlers that read nothing else of the package while
+  // the part is parsed.
+  enum class Inflate { InStep, Ahead };
+
   // True when the part was parsed to its end, false when the handler
   // stopped. Throws WorkbookReadError for malformed XML, a document type
   // declaration, a missing or damaged part; exceptions from the handler pass.
-  static bool parse(XlsxPackage& package, std::string_view partName, XmlHandler& handler);
+  static bool parse(XlsxPackage& package, std::string_view partName, XmlHandler& handler,
+                    Inflate inflate = Inflate::InStep);
 };
 
 // Between the namespace and the local name of a namespaced attribute.
