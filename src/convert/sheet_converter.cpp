@@ -128,6 +128,8 @@ class SheetConverter {
   std::string progressText_;
 
   std::optional<Range> range_;
+  bool hasMerges_ = false;
+  bool hasLinks_ = false;
   std::int32_t rangeRows_ = 0;
   std::int32_t rangeColumns_ = 0;
   std::uint32_t tableColumns_ = 0;
@@ -165,6 +167,9 @@ void SheetConverter::run(const std::string& outputPath) {
     extension.clear();
   }
   range_ = chooseRange(s_, sheet_);
+  // Most sheets have neither: their cells skip both lookups.
+  hasMerges_ = !sheet_.data().merges.empty();
+  hasLinks_ = !sheet_.data().hyperlinks.empty();
   rangeRows_ = static_cast<std::int32_t>(range_->rowsCount());
   rangeColumns_ = static_cast<std::int32_t>(range_->columnsCount());
   insertNumberColumn_ = s_.B_Table_AutoNo && s_.I_Table_AutoNoKind == kNumbersInserted;
@@ -253,6 +258,7 @@ void SheetConverter::checkPageSize() {
 // when the cell is no such position. The run stops before the number column.
 std::uint32_t SheetConverter::coveredThrough(std::int32_t row, std::uint32_t column, std::uint32_t shift,
                                              RowBlock block) {
+  if (!hasMerges_) return 0;
   const CellRect& area = range_->rect();
   const std::uint64_t sheetRow = std::uint64_t{area.firstRow} + static_cast<std::uint32_t>(row) - 1;
   const std::uint64_t sheetColumn = std::uint64_t{area.firstColumn} + column - shift - 1;
@@ -582,6 +588,7 @@ SheetConverter::RowBlock SheetConverter::repeatedRows() const {
 }
 
 bool SheetConverter::mergeSpan(const Range& cell, CellTagAttr& attr, RowBlock block) const {
+  if (!hasMerges_) return false;
   const auto top = static_cast<std::int64_t>(range_->rect().firstRow) - 1;
   return Fnc_GetMergeSpan(cell, attr, static_cast<std::uint32_t>(top + block.first),
                           static_cast<std::uint32_t>(top + block.last));
@@ -677,6 +684,7 @@ void SheetConverter::writeRow(TextStream& out, std::int32_t row, bool repeated, 
 }
 
 void SheetConverter::addLinks(const Range& cell, std::string& text) {
+  if (!hasLinks_) return;
   for (const CellHyperlink& link : cell.hyperlinks()) {
     AnchorTagAttr anchor;
     anchor.name = link.name;

@@ -1,7 +1,7 @@
 #pragma once
 // Encodes text as CP932 and writes it to a file on a thread of its own, so
 // that a page's encoding and system calls overlap with building its rows.
-// Text is handed over in chunks of whole texts; a few chunks wait at most,
+// Text is handed over in chunks of whole texts; two chunks wait at most,
 // so a fast producer waits for the disk rather than filling memory.
 
 #include <atomic>
@@ -41,7 +41,7 @@ class BackgroundWriter {
   void fail(int errorNumber);
 
   static constexpr std::size_t kChunkSize = 256 * 1024;
-  static constexpr std::size_t kMostWaiting = 4;
+  static constexpr std::size_t kMostWaiting = 2;
 
   int fd_;
   std::string current_;  // filled by the caller, then handed over
