@@ -1,5 +1,6 @@
 #include "spreadsheet/data/growing_array.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -37,13 +38,44 @@ std::size_t pageRounded(std::size_t bytes) {
   return (bytes + page - 1) / page * page;
 }
 
-void* map(std::size_t size) {
-  void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (block == MAP_FAILED) throw std::bad_alloc();
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// A mapping reserves this many times the size asked for: address space,
+// not memory, as pages are only given when first written.
+constexpr std::size_t kRoomToGrow = 4;
+
+// `size` bytes starting on a huge page boundary, or nullptr. Aligned, the
+// system can back the whole block with large pages and move it without
+// breaking them up.
+void* mapAligned(std::size_t size) {
+  const std::size_t padded = size + kHugePage;
+  void* raw = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+  if (aligned > start) munmap(raw, aligned - start);
+  const std::size_t tail = start + padded - (aligned + size);
+  if (tail > 0) munmap(reinterpret_cast<void*>(aligned + size), tail);
+  void* block = reinterpret_cast<void*>(aligned);
   // Large pages where the system offers them: a sheet's cells then fault in
   // a few hundred times instead of thousands, and reading rows far apart
   // misses the address cache far less. A refusal only costs that speed.
   madvise(block, size, MADV_HUGEPAGE);
+  return block;
+}
+
+// A block of at least `size` bytes with room to grow in place; `granted`
+// receives the usable size.
+void* map(std::size_t size, std::size_t& granted) {
+  if (size <= static_cast<std::size_t>(-1) / kRoomToGrow - kHugePage) {
+    const std::size_t room = (size * kRoomToGrow + kHugePage - 1) / kHugePage * kHugePage;
+    if (void* block = mapAligned(room)) {
+      granted = room;
+      return block;
+    }
+  }
+  void* block = mapAligned(size);  // the system refused the room: the size alone
+  if (block == nullptr) throw std::bad_alloc();
+  granted = size;
   return block;
 }
 
@@ -54,12 +86,12 @@ void* allocate(std::size_t bytes, std::size_t& granted) {
     granted = bytes;
     return heapResize(nullptr, bytes);
   }
-  granted = pageRounded(bytes);
-  return map(granted);
+  return map(pageRounded(bytes), granted);
 }
 
-// mremap moves the page tables, not the bytes, so growing and shrinking a
-// large array never holds two copies of its records.
+// A mapped array grows within its room and shrinks in place; past its room
+// its pages are moved, not copied, into a larger block, so growing and
+// shrinking a large array never holds two copies of its records.
 void* resize(void* block, std::size_t oldBytes, std::size_t bytes, std::size_t& granted) {
   if (!mapped(bytes)) {
     if (!mapped(oldBytes)) {
@@ -75,16 +107,27 @@ void* resize(void* block, std::size_t oldBytes, std::size_t bytes, std::size_t& 
   }
   const std::size_t size = pageRounded(bytes);
   if (!mapped(oldBytes)) {
-    void* moved = map(size);
+    void* moved = map(size, granted);
     std::memcpy(moved, block, std::min(oldBytes, size));
     std::free(block);
-    granted = size;
     return moved;
   }
-  if (size == oldBytes) return block;
-  void* moved = mremap(block, oldBytes, size, MREMAP_MAYMOVE);
-  if (moved == MAP_FAILED) throw std::bad_alloc();
-  granted = size;
+  if (size <= oldBytes) {
+    if (size < oldBytes && mremap(block, oldBytes, size, 0) == MAP_FAILED) {
+      granted = oldBytes;  // kept whole: only its unused pages stay reserved
+      return block;
+    }
+    granted = size;
+    return block;
+  }
+  std::size_t room = 0;
+  void* target = map(size, room);
+  void* moved = mremap(block, oldBytes, oldBytes, MREMAP_MAYMOVE | MREMAP_FIXED, target);
+  if (moved == MAP_FAILED) {
+    munmap(target, room);
+    throw std::bad_alloc();
+  }
+  granted = room;
   return moved;
 }
 

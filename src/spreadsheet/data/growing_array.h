@@ -1,7 +1,8 @@
 #pragma once
 // An array of plain records that grows without copying itself: the storage
-// is mapped pages that the system moves to a larger address range as the
-// array grows, so a sheet of millions of cells never holds its cells twice
+// is mapped pages with room to grow in place, which the system moves to a
+// larger address range past that room, so a sheet of millions of cells
+// never holds its cells twice
 // (std::vector copies every element on each doubling and on shrink_to_fit,
 // which makes the peak twice the store). Pages beyond the size are never
 // touched and cost no memory.
