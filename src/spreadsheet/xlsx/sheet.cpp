@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "spreadsheet/xlsx/formulas.h"
@@ -25,6 +26,14 @@ std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
     text.remove_suffix(1);
   return text;
+}
+
+// An attribute value known to be short (a cell reference, a style index):
+// counted here rather than by a call to strlen for every cell.
+std::string_view shortValue(const char* text) {
+  const char* end = text;
+  while (*end != '\0') ++end;
+  return {text, static_cast<std::size_t>(end - text)};
 }
 
 bool parseUnsigned(std::string_view text, std::uint32_t& out) {
@@ -68,14 +77,17 @@ enum class ValueType : std::uint8_t { Number, Shared, FormulaText, Inline, Boole
 
 ValueType valueTypeOf(const char* t) {
   if (t == nullptr) return ValueType::Number;
-  const std::string_view type(t);
-  if (type == "s") return ValueType::Shared;
-  if (type == "str") return ValueType::FormulaText;
-  if (type == "inlineStr") return ValueType::Inline;
-  if (type == "b") return ValueType::Boolean;
-  if (type == "e") return ValueType::Error;
-  if (type == "d") return ValueType::Date;
-  return ValueType::Number;
+  // Compared in place: the attribute is a NUL-terminated string of one to
+  // nine characters, and this is asked for every cell.
+  const auto is = [t](const char* name) { return std::strcmp(t, name) == 0; };
+  switch (t[0]) {
+    case 's': return t[1] == '\0' ? ValueType::Shared : is("str") ? ValueType::FormulaText : ValueType::Number;
+    case 'i': return is("inlineStr") ? ValueType::Inline : ValueType::Number;
+    case 'b': return t[1] == '\0' ? ValueType::Boolean : ValueType::Number;
+    case 'e': return t[1] == '\0' ? ValueType::Error : ValueType::Number;
+    case 'd': return t[1] == '\0' ? ValueType::Date : ValueType::Number;
+    default: return ValueType::Number;
+  }
 }
 
 // Counts the anchors of a drawing part; content under mc:Fallback repeats
@@ -223,7 +235,7 @@ class SheetHandler : public XmlHandler {
 
   std::uint32_t styleIndex(const char* value) const {
     std::uint32_t style = 0;
-    if (value == nullptr || !parseUnsigned(value, style)) return 0;
+    if (value == nullptr || !parseUnsigned(shortValue(value), style)) return 0;
     return style < source_.styleCount ? style : 0;
   }
 
@@ -283,7 +295,7 @@ class SheetHandler : public XmlHandler {
     std::uint32_t column = previousColumn_ + 1;
     if (r != nullptr) {
       std::uint32_t row = 0;
-      if (!parseCellReference(r, row, column)) malformed(source_.part, "a cell reference");
+      if (!parseCellReference(shortValue(r), row, column)) malformed(source_.part, "a cell reference");
       if (row != row_.row) malformed(source_.part, "a cell outside its row");
     } else if (column > kMaxColumns) {
       malformed(source_.part, "a cell beyond the sheet");
@@ -383,7 +395,10 @@ class SheetHandler : public XmlHandler {
 
   // Many <t> pieces add up to one text: no more than the longest cell text.
   void appendCellText() {
-    if (cellText_.size() < kMaxCollectedText)
+    // The usual single piece changes places with the collected text instead
+    // of being copied; the collector keeps the other string's room.
+    if (cellText_.empty()) cellText_.swap(text());
+    else if (cellText_.size() < kMaxCollectedText)
       cellText_.append(text(), 0, kMaxCollectedText - cellText_.size());
   }
 
