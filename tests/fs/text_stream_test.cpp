@@ -2,6 +2,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <set>
+#include <vector>
 #include <string>
 
 #include "fs/file_system_object.h"
@@ -159,6 +163,36 @@ TEST(TextStream, BackgroundWriteFailureKeepsItsReason) {
   EXPECT_FALSE(stream->write("more"));
   EXPECT_FALSE(stream->close());
   EXPECT_EQ(stream->lastError(), ENOSPC);
+}
+
+TEST(TextStream, BackgroundThreadLeavesSignalsToTheRun) {
+  // Ctrl+C must reach the run's own thread, never the writer's.
+  const auto threads = [] {
+    std::set<std::string> ids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+      ids.insert(entry.path().filename());
+    return ids;
+  };
+  const auto before = threads();
+  ScratchFolder dir;
+  auto stream = Fnc_CreateTextFile(dir.at("page.htm"), true, false);
+  ASSERT_NE(stream, nullptr);
+  ASSERT_TRUE(stream->writeInBackground());
+  // Once the thread has written something it runs with its own mask.
+  ASSERT_TRUE(stream->write("<td>"));
+  ASSERT_TRUE(stream->flush());
+  std::vector<std::string> added;
+  for (const std::string& id : threads())
+    if (!before.count(id)) added.push_back(id);
+  ASSERT_EQ(added.size(), 1u);
+  const std::string status = readBytes("/proc/self/task/" + added.front() + "/status");
+  const std::size_t at = status.find("SigBlk:");
+  ASSERT_NE(at, std::string::npos);
+  const unsigned long long blocked = std::stoull(status.substr(at + 7, 24), nullptr, 16);
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP})
+    EXPECT_NE(blocked & (1ULL << (signalNumber - 1)), 0u) << signalNumber;
+  EXPECT_TRUE(stream->close());
+  EXPECT_EQ(threads(), before);
 }
 
 TEST(TextStream, UnicodeStreamsWriteThemselves) {
