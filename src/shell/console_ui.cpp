@@ -14,6 +14,7 @@ namespace {
 constexpr std::string_view kBookStatusEnd = "] ワークブックを確認しています...";
 constexpr auto kLiveRedraw = std::chrono::milliseconds(100);
 constexpr auto kPlainLineEvery = std::chrono::seconds(2);
+constexpr int kAsksPerClockRead = 64;
 constexpr int kBarCells = 20;
 
 // Terminal cells of one character: East Asian text takes two.
@@ -114,6 +115,12 @@ bool ConsoleUi::progressDue() {
   // A closed window opens with the next text; otherwise only a text that
   // draw() would show is worth building.
   if (!open_ || text_.empty()) return true;
+  // Asked at every cell: the clock is read only at every few dozen asks.
+  if (asksBeforeClock_ > 0) {
+    --asksBeforeClock_;
+    return false;
+  }
+  asksBeforeClock_ = kAsksPerClockRead - 1;
   const auto every = streams_.errIsTerminal ? kLiveRedraw : kPlainLineEvery;
   return now_() - lastDraw_ >= every;
 }

@@ -76,6 +76,7 @@ class ConsoleUi : public UserInterface {
   bool unansweredSaid_ = false;
   std::string lastPrinted_;
   Clock::time_point lastDraw_{};
+  int asksBeforeClock_ = 0;
 };
 
 // The bar for "(row/rows-column/columns)" at the end of a progress text:

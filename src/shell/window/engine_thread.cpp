@@ -76,6 +76,12 @@ void WindowBridge::enableMainWindow(bool enabled) {
 }
 
 bool WindowBridge::progressDue() {
+  // Asked at every cell: the clock is read only at every few dozen asks.
+  if (asksBeforeClock_ > 0) {
+    --asksBeforeClock_;
+    return false;
+  }
+  asksBeforeClock_ = 63;
   return std::chrono::steady_clock::now() - lastProgress_ >= kProgressInterval;
 }
 

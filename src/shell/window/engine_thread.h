@@ -69,6 +69,7 @@ class WindowBridge : public UserInterface {
   std::atomic<int> click_{-1};
   mutable bool clickSeen_ = false;  // worker thread only
   std::chrono::steady_clock::time_point lastProgress_{};
+  int asksBeforeClock_ = 0;  // worker thread only
   bool eventsDue_ = true;
 };
 
