@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
+#include <vector>
+
 #include "spreadsheet/model/excel_constants.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_access.h"
@@ -238,6 +240,38 @@ TEST_F(ObjectModel, MergesLinksAndBorders) {
   EXPECT_EQ(sheet.range("A10:C11").bordersLineStyle(), std::nullopt);  // C has none of its own
   EXPECT_EQ(sheet.range("A13").bordersLineStyle(), std::nullopt);  // bottom dashed, others none
   EXPECT_EQ(sheet.range("A14").bordersLineStyle(), xl::None);      // A13's line is not A14's own
+}
+
+// Cells read in any order give the same values: left to right along a row
+// with gaps of every width, right to left, and one cell of each row.
+TEST_F(ObjectModel, CellsReadInAnyOrderAgree) {
+  Workbook& book = open([](lxw_workbook* b) {
+    lxw_worksheet* sheet = workbook_add_worksheet(b, "S");
+    for (lxw_row_t row = 0; row < 6; ++row)
+      for (lxw_col_t column = 0; column < 40; ++column)
+        if ((column * 7 + row * 3) % (row + 2) == 0) worksheet_write_number(sheet, row, column, row * 100 + column, nullptr);
+    for (lxw_col_t column = 0; column < 40; ++column) worksheet_write_number(sheet, 7, column, column, nullptr);
+    worksheet_write_formula(sheet, 6, 3, "=A1+A2", nullptr);  // computed when first read
+  });
+  Worksheet& sheet = book.sheet("S");
+  const auto read = [&](std::uint32_t row, std::uint32_t column) {
+    const CellValue value = sheet.cell(row, column).value();
+    return value.type == CellValue::Type::Empty ? std::string("-") : std::to_string(value.number);
+  };
+  std::vector<std::vector<std::string>> rightToLeft(9, std::vector<std::string>(41));
+  for (std::uint32_t row = 1; row <= 8; ++row)
+    for (std::uint32_t column = 40; column >= 1; --column) rightToLeft[row][column] = read(row, column);
+  for (std::uint32_t row = 8; row >= 1; --row)
+    for (std::uint32_t column = 1; column <= 40; ++column)
+      EXPECT_EQ(read(row, column), rightToLeft[row][column]) << row << "," << column;
+  EXPECT_EQ(rightToLeft[1][1], "0.000000");
+  EXPECT_EQ(rightToLeft[2][1], "100.000000");
+  EXPECT_EQ(rightToLeft[2][2], "-");
+  for (std::uint32_t row = 1; row <= 8; ++row)  // skipping many cells at a time
+    for (std::uint32_t column = 1; column <= 40; column += 9)
+      EXPECT_EQ(read(row, column), rightToLeft[row][column]) << row << "," << column;
+  EXPECT_EQ(read(6, 40), rightToLeft[6][40]);  // one cell of the row after another row
+  EXPECT_EQ(sheet.cell(7, 4).value().number, 100);
 }
 
 TEST_F(ObjectModel, ColumnsWidthsDeleteAndAutoFit) {

@@ -150,11 +150,37 @@ std::pair<const CellRecord*, const CellRecord*> Worksheet::rowCells(std::uint32_
 }
 
 const CellRecord* Worksheet::findCell(std::uint32_t row, std::uint32_t column) {
-  // A cell's value, text, font and fill are asked one after the other.
-  if (lastCell_.valid && lastCell_.row == row && lastCell_.column == column) return lastCell_.cell;
-  const auto [from, to] = rowCells(row, column, column);
-  lastCell_ = {true, row, column, from != to ? from : nullptr};
-  return lastCell_.cell;
+  const CellRecord* at = nullptr;
+  const CellRecord* end = nullptr;
+  bool placed = false;
+  if (lastCell_.valid && lastCell_.row == row) {
+    // A cell's value, text, font and fill are asked one after the other.
+    if (lastCell_.column == column) return lastCell_.cell;
+    // Cells are mostly read left to right: the next one is at most a few
+    // records past the last.
+    if (column > lastCell_.column) {
+      at = lastCell_.next;
+      end = lastCell_.rowEnd;
+      for (int step = 0; at != end && at->column < column && step < 4; ++step) ++at;
+      placed = at == end || at->column >= column;
+    }
+  }
+  if (!placed) {
+    const RowRecord* record = findRow(row);
+    if (record != nullptr && record->cellCount > 0) {
+      const CellRecord* begin = data().cells.data() + record->firstCell;
+      end = begin + record->cellCount;
+      at = std::lower_bound(begin, end, column,
+                            [](const CellRecord& c, std::uint32_t value) { return c.column < value; });
+    } else {
+      at = end = nullptr;
+    }
+  }
+  const CellRecord* found = at != end && at->column == column ? at : nullptr;
+  if (found != nullptr && (found->flags & CellRecord::kCompute))
+    book_->formulaEngine().settle(index_, row, const_cast<CellRecord&>(*found));
+  lastCell_ = {true, row, column, found, found != nullptr ? at + 1 : at, end};
+  return found;
 }
 
 CellRecord* Worksheet::rawCell(std::uint32_t row, std::uint32_t column) {

@@ -91,6 +91,8 @@ class Worksheet {
     bool valid = false;
     std::uint32_t row = 0, column = 0;
     const CellRecord* cell = nullptr;
+    const CellRecord* next = nullptr;    // the row's first cell past `column`
+    const CellRecord* rowEnd = nullptr;  // the end of the row's cells
   } lastCell_;
 };
 
