@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "spreadsheet/csv/reader.h"
 #include "spreadsheet/data/workbook_data.h"
@@ -760,6 +764,58 @@ TEST_F(XlsxReaderTest, InflationCaps) {
   testing::writeBytes(path, bytes);
   auto lying = XlsxPackage::openFile(path);
   EXPECT_THROW(lying->open("a.xml"), WorkbookReadError);
+}
+
+// Numbers read exactly as from_chars reads them, plain decimals of up to
+// 15 digits (the quick way) and everything else alike; what from_chars
+// refuses is a malformed sheet.
+TEST_F(XlsxReaderTest, NumbersReadAsFromChars) {
+  const char* texts[] = {"0", "-0", "42", "-7", "0.1", "0.638", "40505.88", "-1234.375", "123456789012345",
+                         "12345678.9012345", "0.00000000000001", "1234567890123456", "9007199254740993",
+                         "0.1000000000000000055511", "1e5", "-2.5E-3", "007.50", ".5", "5.", " 12 ", "+3",
+                         "1.2.3", "--1", "0x10", "1,5", "inf", "nan"};
+  for (const char* text : texts) {
+    std::string_view trimmed = text;
+    while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+    if (!trimmed.empty() && trimmed.front() == '+') trimmed.remove_prefix(1);
+    double expected = 0;
+    const auto result = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), expected);
+    const bool accepted = result.ec == std::errc() && result.ptr == trimmed.data() + trimmed.size() &&
+                          std::isfinite(expected);
+    const std::string rows = std::string("<row r=\"1\"><c r=\"A1\"><v>") + text + "</v></c></row>";
+    if (!accepted) {
+      EXPECT_THROW(sheetOf(rows), WorkbookReadError) << text;
+      continue;
+    }
+    const auto data = sheetOf(rows);
+    ASSERT_EQ(data->cells.size(), 1u) << text;
+    const double read = data->cells[0].number;
+    EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text << ": " << read << " != " << expected;
+  }
+
+  // Many decimals of every length up to 16 digits and every place of the point.
+  std::mt19937_64 random(5);
+  std::vector<std::string> many;
+  std::string rows;
+  for (std::uint32_t row = 1; row <= 3000; ++row) {
+    const int length = 1 + static_cast<int>(random() % 16);
+    std::string digits;
+    for (int i = 0; i < length; ++i) digits += static_cast<char>('0' + random() % 10);
+    const auto point = static_cast<std::size_t>(random() % static_cast<std::uint64_t>(length));
+    if (point > 0) digits.insert(point, ".");
+    many.push_back((random() % 2 ? "-" : "") + digits);
+    rows += "<row r=\"" + std::to_string(row) + "\"><c r=\"A" + std::to_string(row) + "\"><v>" + many.back() +
+            "</v></c></row>";
+  }
+  const auto data = sheetOf(rows);
+  ASSERT_EQ(data->cells.size(), many.size());
+  for (std::size_t i = 0; i < many.size(); ++i) {
+    double expected = 0;
+    std::from_chars(many[i].data(), many[i].data() + many[i].size(), expected);
+    const double read = data->cells[i].number;
+    ASSERT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << many[i];
+  }
 }
 
 // A large part is inflated on a thread ahead of the parser: what a parse

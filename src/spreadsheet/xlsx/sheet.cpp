@@ -42,10 +42,43 @@ bool parseUnsigned(std::string_view text, std::uint32_t& out) {
   return result.ec == std::errc() && result.ptr == text.data() + text.size() && !text.empty();
 }
 
+// Plain decimals of up to 15 digits ("42", "-0.5", "1234.375"), most of a
+// sheet's numbers: the digits and the power of ten are exact doubles, so
+// their quotient is rounded once, to the value from_chars gives.
+bool parsePlainDecimal(std::string_view text, double& out) {
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text.front() == '-';
+  if (negative) ++i;
+  std::uint64_t digits = 0;
+  int count = 0;
+  int whole = 0;     // digits before the point
+  int decimals = -1; // digits after it, -1 without a point
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      if (++count > 15) return false;
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      if (decimals >= 0) ++decimals;
+      else ++whole;
+    } else if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      return false;
+    }
+  }
+  if (whole == 0 || decimals == 0) return false;  // ".5" and "5." are left to from_chars
+  const double value = static_cast<double>(digits) / kPowersOfTen[decimals < 0 ? 0 : decimals];
+  out = negative ? -value : value;
+  return true;
+}
+
 bool parseDouble(std::string_view text, double& out) {
   text = trimmed(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return false;
+  if (parsePlainDecimal(text, out)) return true;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), out);
   return result.ec == std::errc() && result.ptr == text.data() + text.size() && std::isfinite(out);
 }
