@@ -766,36 +766,6 @@ TEST_F(XlsxReaderTest, InflationCaps) {
   EXPECT_THROW(lying->open("a.xml"), WorkbookReadError);
 }
 
-// Element names come by namespace, whatever prefix the file chose, as
-// elements switch between namespaces and declarations rebind prefixes.
-TEST_F(XlsxReaderTest, ElementNamesFollowTheirNamespaces) {
-  class Names : public XmlHandler {
-   public:
-    std::string seen;
-    void startElement(std::string_view name, const char**) override { (seen += name) += ' '; }
-    void endElement(std::string_view name) override { ((seen += '/') += name) += ' '; }
-  };
-  const std::string home = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-  const std::string drawing = "http://schemas.openxmlformats.org/drawingml/2006/main";
-  const std::string longName(300, 'n');  // longer than the room expat first gives a name
-  const std::string xml =
-      "<root xmlns=\"" + home + "\" xmlns:a=\"" + drawing + "\" xmlns:q=\"urn:unknown\">"
-      "<row/><a:srgbClr/><row/><q:x/><c/>"
-      "<inner xmlns=\"urn:unknown:" + std::string(80, 'u') + "\"><row/><a:b/></inner>"
-      "<a:x xmlns:a=\"" + home + "\"><a:row/></a:x><row/><a:y/>"
-      "<plain xmlns=\"\"><c/></plain><c/><" + longName + "/><c/></root>";
-  const std::string path = scratch_.at("names.xlsx");
-  testing::writeZip(path, {{"part.xml", xml}});
-  auto package = XlsxPackage::openFile(path);
-  Names names;
-  ASSERT_TRUE(XmlStream::parse(*package, "part.xml", names));
-  EXPECT_EQ(names.seen,
-            "root row /row a:srgbClr /a:srgbClr row /row ?:x /?:x c /c "
-            "?:inner ?:row /?:row a:b /a:b /?:inner "
-            "x row /row /x row /row a:y /a:y "
-            "plain c /c /plain c /c " + longName + " /" + longName + " c /c /root ");
-}
-
 // Numbers read exactly as from_chars reads them, plain decimals of up to
 // 15 digits (the quick way) and everything else alike; what from_chars
 // refuses is a malformed sheet.

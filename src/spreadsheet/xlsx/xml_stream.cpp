@@ -3,7 +3,6 @@
 #include <expat.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -35,12 +34,6 @@ struct ParseState {
   // every element of a part is in the same namespace as the one before.
   std::string lastUri;
   std::string_view lastPrefix;
-  // Expat builds the names of a namespace's elements in one buffer of that
-  // namespace's binding, which only a namespace declaration rebinds: the
-  // same pointer with no declaration since is the same namespace again.
-  const char* lastName = nullptr;
-  std::uint64_t declarations = 0;
-  std::uint64_t lastDeclarations = 0;
 };
 
 struct KnownNamespace {
@@ -80,9 +73,8 @@ std::string_view canonicalName(const char* name, ParseState& state) {
   std::string_view local;
   std::string_view prefix;
   const std::size_t known = state.lastUri.size();
-  const bool sameBuffer = name == state.lastName && state.declarations == state.lastDeclarations;
-  if (known != 0 && (sameBuffer || (std::strncmp(name, state.lastUri.data(), known) == 0 &&
-                                    name[known] == kXmlNamespaceSeparator))) {
+  if (known != 0 && std::strncmp(name, state.lastUri.data(), known) == 0 &&
+      name[known] == kXmlNamespaceSeparator) {
     // No URI holds the separator, so the name's URI is exactly the last one.
     // Local names are short: counting them here beats a call to strlen.
     const char* begin = name + known + 1;
@@ -99,8 +91,6 @@ std::string_view canonicalName(const char* name, ParseState& state) {
     state.lastUri.assign(view.substr(0, separator));
     state.lastPrefix = prefix;
   }
-  state.lastName = name;
-  state.lastDeclarations = state.declarations;
   if (prefix.empty()) return local;
   state.name.assign(prefix);
   state.name.push_back(':');
@@ -152,9 +142,6 @@ struct XmlTrampolines {
       state->error = std::current_exception();
       XML_StopParser(state->parser, XML_FALSE);
     }
-  }
-  static void XMLCALL namespaceDeclaration(void* data, const XML_Char*, const XML_Char*) {
-    ++static_cast<ParseState*>(data)->declarations;
   }
   static void XMLCALL doctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
     auto* state = static_cast<ParseState*>(data);
@@ -211,7 +198,6 @@ bool XmlStream::parse(XlsxPackage& package, std::string_view partName, XmlHandle
   XML_SetUserData(parser.get(), &state);
   XML_SetElementHandler(parser.get(), &XmlTrampolines::start, &XmlTrampolines::end);
   XML_SetCharacterDataHandler(parser.get(), &XmlTrampolines::characters);
-  XML_SetStartNamespaceDeclHandler(parser.get(), &XmlTrampolines::namespaceDeclaration);
   XML_SetStartDoctypeDeclHandler(parser.get(), &XmlTrampolines::doctype);
   XML_SetEntityDeclHandler(parser.get(), &XmlTrampolines::entity);
   XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
