@@ -11,24 +11,6 @@
 
 namespace velmora {
 
-namespace {
-
-// Whether the text ends in the middle of a character: its decoding would
-// then look past its end, so text added after it must be encoded apart.
-// A byte that is no continuation byte always starts a character.
-bool endsInsideCharacter(std::string_view text) {
-  for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
-    const auto byte = static_cast<unsigned char>(text[text.size() - back]);
-    if ((byte & 0xC0) == 0x80) continue;
-    if (byte < 0xC2 || byte > 0xF4) return false;
-    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
-    return length > back;
-  }
-  return false;
-}
-
-}  // namespace
-
 BackgroundWriter::BackgroundWriter(int fd) : fd_(fd) {
   current_.reserve(kChunkSize);
   // The thread starts with every signal blocked, so Ctrl+C reaches the
@@ -49,7 +31,9 @@ BackgroundWriter::~BackgroundWriter() { finish(); }
 
 bool BackgroundWriter::add(std::string_view text) {
   if (finished_ || failed_.load()) return false;
-  if (!current_.empty() && endsInsideCharacter(current_)) handOff();
+  // Each text is encoded as if by itself: after one that ends inside a
+  // character, the next starts a chunk of its own.
+  if (!current_.empty() && unfinishedUtf8Tail(current_) != 0) handOff();
   current_.append(text);
   if (current_.size() >= kChunkSize) handOff();
   return !failed_.load();

@@ -15,17 +15,6 @@ namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 
-bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// A place at or just before `at` where the decoder starts a character: a
-// byte that is no continuation byte always starts one, and no character
-// takes more than three continuation bytes.
-std::size_t characterStart(std::string_view text, std::size_t at) {
-  for (std::size_t k = at; k + 3 >= at && k > 0; --k)
-    if (!isContinuation(text[k])) return k;
-  return at;
-}
-
 }  // namespace
 
 TextStream::TextStream(int fd, bool unicode) : fd_(fd), unicode_(unicode) {
@@ -51,7 +40,7 @@ bool TextStream::write(std::string_view text) {
     // text does not grow it. A piece ends where a character starts.
     while (!text.empty()) {
       std::size_t cut = std::min(text.size(), kBufferSize);
-      if (cut < text.size()) cut = characterStart(text, cut);
+      if (cut < text.size()) cut -= unfinishedUtf8Tail(text.substr(0, cut));
       if (buffer_.size() + cut > kBufferSize && !flush()) return false;
       appendAsAnsi(buffer_, text.substr(0, cut));
       text.remove_prefix(cut);

@@ -287,8 +287,6 @@ constexpr std::array<std::string_view, 0x100> kLowTable = [] {
   return table;
 }();
 
-bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
 }  // namespace
 
 std::span<const HtmlEntity> htmlEntityTable() { return kEntities; }
@@ -317,13 +315,13 @@ std::string encodeEntities(std::string_view utf8) {
     if (c < 0x80) {
       codePoint = c;
     } else if ((c & 0xE0) == 0xC0 && i + 1 < n &&
-               isContinuation(static_cast<unsigned char>(utf8[i + 1]))) {
+               isUtf8Continuation(static_cast<unsigned char>(utf8[i + 1]))) {
       codePoint = (char32_t(c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
       length = 2;
       if (codePoint < 0x80) codePoint = 0;  // overlong forms stand for no character
     } else if ((c & 0xF0) == 0xE0 && i + 2 < n &&
-               isContinuation(static_cast<unsigned char>(utf8[i + 1])) &&
-               isContinuation(static_cast<unsigned char>(utf8[i + 2]))) {
+               isUtf8Continuation(static_cast<unsigned char>(utf8[i + 1])) &&
+               isUtf8Continuation(static_cast<unsigned char>(utf8[i + 2]))) {
       codePoint = (char32_t(c & 0x0F) << 12) |
                   (char32_t(static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) << 6) |
                   (static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu);
@@ -404,41 +402,29 @@ namespace {
 // best fit or none): the three passes then answer for the whole text.
 bool encodePlainTextValue(std::string_view utf8, std::string& out) {
   const cp932::Tables& tables = cp932::tables();
-  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
   const std::size_t n = utf8.size();
   out.clear();
   out.reserve(n + n / 4);
   std::size_t runStart = 0;
   for (std::size_t i = 0; i < n;) {
-    const unsigned char c = bytes[i];
+    const std::size_t start = i;
+    const auto c = static_cast<unsigned char>(utf8[i]);
     char32_t codePoint;
-    std::size_t length;
     if (c < 0x80) {
-      if (kLowTable[c].empty()) {
-        ++i;
-        continue;
-      }
+      ++i;
+      if (kLowTable[c].empty()) continue;
       codePoint = c;
-      length = 1;
-    } else if (c >= 0xC2 && c <= 0xDF && i + 1 < n && isContinuation(bytes[i + 1])) {
-      codePoint = (char32_t(c & 0x1F) << 6) | (bytes[i + 1] & 0x3Fu);
-      length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF && c != 0xED && i + 2 < n && isContinuation(bytes[i + 1]) &&
-               isContinuation(bytes[i + 2]) && (c != 0xE0 || bytes[i + 1] >= 0xA0)) {
-      codePoint = (char32_t(c & 0x0F) << 12) | (char32_t(bytes[i + 1] & 0x3Fu) << 6) | (bytes[i + 2] & 0x3Fu);
-      length = 3;
-    } else {
+    } else if (!nextPlainUtf8(utf8, i, codePoint)) {
       return false;
     }
     const std::string_view entity = htmlEntityFor(codePoint);
     if (!entity.empty()) {
-      out.append(utf8.data() + runStart, i - runStart);
+      out.append(utf8.data() + runStart, start - runStart);
       out += entity;
-      runStart = i + length;
+      runStart = i;
     } else if (!(tables.encode[codePoint] & cp932::Tables::kExact)) {
       return false;
     }
-    i += length;
   }
   out.append(utf8.data() + runStart, n - runStart);
   return true;

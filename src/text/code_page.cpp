@@ -23,12 +23,12 @@ std::u16string toUtf16(std::string_view utf8) {
 }
 
 // Appends one character's CP932 bytes.
-void appendAnsi(std::string& out, char32_t cp) {
+void appendAnsi(std::string& out, char32_t cp, const cp932::Tables& tables = cp932::tables()) {
   if (cp > 0xFFFF) {
     out += '?';
     return;
   }
-  const std::uint32_t entry = cp932::tables().encode[cp];
+  const std::uint32_t entry = tables.encode[cp];
   if (entry & cp932::Tables::kTwoBytes) out += static_cast<char>((entry >> 8) & 0xFF);
   out += static_cast<char>(entry & 0xFF);
 }
@@ -124,26 +124,8 @@ void appendAsAnsi(std::string& out, std::string_view utf8) {
     i = end;
     if (i == size) break;
     char32_t cp;
-    // A well-formed three-byte character (kana, kanji) needs none of the
-    // checks of the general decoder.
-    if (bytes[i] >= 0xE1 && bytes[i] <= 0xEF && bytes[i] != 0xED && i + 2 < size && (bytes[i + 1] & 0xC0) == 0x80 &&
-        (bytes[i + 2] & 0xC0) == 0x80) {
-      cp = (char32_t{bytes[i] & 0x0Fu} << 12) | (char32_t{bytes[i + 1] & 0x3Fu} << 6) | (bytes[i + 2] & 0x3Fu);
-      i += 3;
-    } else {
-      cp = nextUtf8(utf8, i);
-    }
-    if (cp > 0xFFFF) {
-      out += '?';
-      continue;
-    }
-    const std::uint32_t entry = t.encode[cp];
-    if (entry & cp932::Tables::kTwoBytes) {
-      const char pair[2] = {static_cast<char>((entry >> 8) & 0xFF), static_cast<char>(entry & 0xFF)};
-      out.append(pair, 2);
-    } else {
-      out += static_cast<char>(entry & 0xFF);
-    }
+    if (!nextPlainUtf8(utf8, i, cp)) cp = nextUtf8(utf8, i);
+    appendAnsi(out, cp, t);
   }
 }
 

@@ -39,6 +39,44 @@ ByteArray utf8ToWide(std::string_view utf8);
 char32_t nextUtf8(std::string_view text, std::size_t& i);
 void appendUtf8(std::string& out, char32_t codePoint);
 
+inline bool isUtf8Continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The usual non-ASCII character of a page (Latin, kana, kanji) on the fast
+// path: a well-formed two- or three-byte character outside the surrogates
+// is decoded into `codePoint` and `i` advanced past it. False, with nothing
+// changed, for anything else; nextUtf8 answers for those.
+inline bool nextPlainUtf8(std::string_view text, std::size_t& i, char32_t& codePoint) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  const unsigned char lead = bytes[i];
+  if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n && isUtf8Continuation(bytes[i + 1])) {
+    codePoint = (char32_t{lead & 0x1Fu} << 6) | (bytes[i + 1] & 0x3Fu);
+    i += 2;
+    return true;
+  }
+  if (lead >= 0xE0 && lead <= 0xEF && lead != 0xED && i + 2 < n && isUtf8Continuation(bytes[i + 1]) &&
+      isUtf8Continuation(bytes[i + 2]) && (lead != 0xE0 || bytes[i + 1] >= 0xA0)) {
+    codePoint = (char32_t{lead & 0x0Fu} << 12) | (char32_t{bytes[i + 1] & 0x3Fu} << 6) | (bytes[i + 2] & 0x3Fu);
+    i += 3;
+    return true;
+  }
+  return false;
+}
+
+// How many bytes at the end of `text` begin a character that the text cuts
+// short (0 when its last character is whole): text added after them must
+// not be decoded apart from them.
+inline std::size_t unfinishedUtf8Tail(std::string_view text) {
+  for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+    if (isUtf8Continuation(byte)) continue;
+    if (byte < 0xC2 || byte > 0xF4) return 0;
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+    return length > back ? back : 0;
+  }
+  return 0;
+}
+
 // Number of bytes the text takes in CP932 (a full-width character counts 2).
 std::size_t ansiByteLength(std::string_view utf8);
 

@@ -28,14 +28,6 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-// An attribute value known to be short (a cell reference, a style index):
-// counted here rather than by a call to strlen for every cell.
-std::string_view shortValue(const char* text) {
-  const char* end = text;
-  while (*end != '\0') ++end;
-  return {text, static_cast<std::size_t>(end - text)};
-}
-
 bool parseUnsigned(std::string_view text, std::uint32_t& out) {
   text = trimmed(text);
   const auto result = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -268,7 +260,7 @@ class SheetHandler : public XmlHandler {
 
   std::uint32_t styleIndex(const char* value) const {
     std::uint32_t style = 0;
-    if (value == nullptr || !parseUnsigned(shortValue(value), style)) return 0;
+    if (value == nullptr || !parseUnsigned(shortText(value), style)) return 0;
     return style < source_.styleCount ? style : 0;
   }
 
@@ -328,7 +320,7 @@ class SheetHandler : public XmlHandler {
     std::uint32_t column = previousColumn_ + 1;
     if (r != nullptr) {
       std::uint32_t row = 0;
-      if (!parseCellReference(shortValue(r), row, column)) malformed(source_.part, "a cell reference");
+      if (!parseCellReference(shortText(r), row, column)) malformed(source_.part, "a cell reference");
       if (row != row_.row) malformed(source_.part, "a cell outside its row");
     } else if (column > kMaxColumns) {
       malformed(source_.part, "a cell beyond the sheet");

@@ -76,11 +76,7 @@ std::string_view canonicalName(const char* name, ParseState& state) {
   if (known != 0 && std::strncmp(name, state.lastUri.data(), known) == 0 &&
       name[known] == kXmlNamespaceSeparator) {
     // No URI holds the separator, so the name's URI is exactly the last one.
-    // Local names are short: counting them here beats a call to strlen.
-    const char* begin = name + known + 1;
-    const char* end = begin;
-    while (*end != '\0') ++end;
-    local = std::string_view(begin, static_cast<std::size_t>(end - begin));
+    local = shortText(name + known + 1);
     prefix = state.lastPrefix;
   } else {
     const std::string_view view(name);

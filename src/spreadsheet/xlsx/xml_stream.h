@@ -57,6 +57,15 @@ class XmlStream {
 // Between the namespace and the local name of a namespaced attribute.
 inline constexpr char kXmlNamespaceSeparator = '\x01';
 
+// A name or attribute value known to be short (a local name, a cell
+// reference, a style index): counted in place, which for the few characters
+// of each of millions of cells beats a call to strlen.
+inline std::string_view shortText(const char* text) {
+  const char* end = text;
+  while (*end != '\0') ++end;
+  return {text, static_cast<std::size_t>(end - text)};
+}
+
 // The value of the attribute with this local name, in any namespace, or nullptr.
 inline const char* findAttribute(const char** attributes, std::string_view localName) {
   for (const char** a = attributes; *a != nullptr; a += 2) {
