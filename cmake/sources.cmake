@@ -23,10 +23,13 @@ set(VELMORA_CORE_SOURCES
   src/convert/date_line.cpp
   src/convert/font_memo.cpp
   src/convert/heading_cells.cpp
+  src/convert/html4_cells.cpp
   src/convert/numbering.cpp
+  src/convert/page_lines.cpp
   src/convert/page_names.cpp
   src/convert/page_pictures.cpp
   src/convert/sheet_converter.cpp
+  src/convert/styled_cells.cpp
   src/convert/styled_page.cpp
   src/convert/table_plan.cpp
   src/convert/table_walk.cpp

@@ -1,197 +1,38 @@
 #include "convert/sheet_converter.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <new>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
-#include "convert/cell_frames.h"
-#include "convert/cell_look.h"
-#include "convert/cell_text.h"
-#include "convert/run_pages.h"
-#include "seams/screen_units.h"
-#include "convert/cell_writer.h"
 #include "convert/conversion_range.h"
-#include "convert/css_fonts.h"
-#include "convert/font_memo.h"
-#include "convert/heading_cells.h"
 #include "convert/numbering.h"
 #include "convert/page_names.h"
-#include "convert/page_pictures.h"
+#include "convert/run_pages.h"
+#include "convert/sheet_conversion.h"
 #include "convert/styled_page.h"
-#include "convert/table_plan.h"
-#include "convert/table_walk.h"
 #include "convert/text_escape.h"
 #include "fonts/text_measurer.h"
 #include "fs/file_system_object.h"
 #include "fs/replacing_file.h"
-#include "fs/system_error_text.h"
-#include "fs/text_stream.h"
-#include "html/html_tags.h"
 #include "html/link_scheme.h"
-#include "html/markup_escape.h"
-#include "spreadsheet/model/conditional_looks.h"
+#include "seams/screen_units.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/worksheet.h"
-#include "text/control_characters.h"
 #include "text/reason_text.h"
 #include "text/value_text.h"
 
 namespace velmora {
 
+namespace sheet_conversion {
+
 namespace {
-
-constexpr std::string_view kCrLf = "\r\n";
-
-struct Cancelled {};
 
 // Below this many cells a table is written before a thread would have started.
 constexpr std::uint64_t kCellsWrittenInBackground = 20000;
 
-// A page that cannot be made or written (full disk, size limit, read-only page).
-class ConversionFailed : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// What the sheet gives cannot be read (a font, a text, a width).
-class SheetUnreadable : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-void require(bool ok, const std::string& what) {
-  if (!ok) throw ConversionFailed(what);
-}
-
-void requireRead(bool ok, const char* what) {
-  if (!ok) throw SheetUnreadable(what);
-}
-
-// A failed write says why (a full disk, a file too large...).
-void requireWritten(bool ok, const TextStream& out) {
-  if (ok) return;
-  const int error = out.lastError();
-  throw ConversionFailed(error != 0 ? "ページを書き込めません (" + systemErrorText(error) + ")"
-                                    : std::string("ページを書き込めません"));
-}
-
-class SheetConverter {
- public:
-  SheetConverter(const ConvertEnvironment& environment, Worksheet& sheet, std::string_view indent)
-      : env_(environment),
-        s_(environment.settings),
-        w_(environment.words),
-        ui_(environment.ui),
-        sheet_(sheet),
-        indent_(indent) {}
-
-  void run(const std::string& outputPath);
-
- private:
-  // ---- preparation ----
-  void readColumnWidths();
-  void collectFonts();
-
-  // ---- one table ----
-  void writeTable(std::size_t tableIndex, const std::string& file);
-  void writePageTop(TextStream& out);
-  void prepareStyledPage();
-  std::string titleFromSource(int source, const std::string& givenText);
-  std::string pageTitle();
-  std::string titleText();
-  void writeTitleLine(TextStream& out, bool above);
-  void writeDateLine(TextStream& out, bool above);
-  std::string positionedLine(std::int16_t position, const FontDescriptor& font, const std::string& text);
-
-  void listNumberRowFont();
-  void listCellFont(const WalkedCell& at, std::unordered_set<std::uint64_t>& listed);
-
-  // ---- rows ----
-  RowBlock dataRows(const TablePart& part) const;
-  RowBlock repeatedRows() const;
-  void writeRow(TextStream& out, std::int32_t row, bool repeated, RowBlock block);
-  void writeNumberCell(const WalkedCell& at, std::int32_t row, bool repeated);
-  void writeSheetCell(const WalkedCell& at, bool repeated);
-  void addLinks(const Range& cell, std::string& text);
-  std::uint8_t placeOf(const WalkedCell& at) const;
-  bool formatHasColors(std::uint32_t style);
-  bool hasPictureAt(const WalkedCell& at) const;
-  void writeStyledSheetCell(std::string& rowText, const WalkedCell& at, bool repeated, const CellTagAttr& attr,
-                            const std::string& text);
-  void writeStyledCell(std::string& rowText, bool heading, bool headsColumn, std::string_view classes,
-                       std::uint32_t colspan, std::uint32_t rowspan, std::string_view inlineStyle,
-                       const std::string& text);
-  void writeCellMarkup(std::string& rowText, const WalkedCell& at, bool repeated, CellTagAttr& attr,
-                       const std::string& text);
-  void appendCellText(std::string& rowText, std::string_view text) const;
-  // ---- bounds ----
-  void checkPageSize();
-  void skipBands(std::int32_t row, std::uint32_t from, std::uint32_t to);
-  void writeNumberRow(TextStream& out);
-  void writeCell(std::string& rowText, bool heading, const CellTagAttr& attr, const FontTagAttr* font,
-                 const std::string& text);
-  void writeCell(std::string& rowText, bool heading, const CellTagAttr& attr, std::string_view extra,
-                 std::string_view shownOpen, const std::string& text, std::string_view shownClose);
-  void setWidth(CellTagAttr& attr, std::uint32_t column, std::uint32_t colspan = 1);
-  void finishRow(TextStream& out, std::string& rowText, bool numberRow);
-  void cellFont(const WalkedCell& at, FontTagAttr& font);
-  const FontDescriptor& headingFont(HeadingFormat format) const;
-  // True when the progress text was shown.
-  bool progress(std::int32_t row, std::uint32_t column);
-  void checkCancel();
-  // After a cell: checks for a cancel when progress was shown, or after
-  // kCellsPerCancelCheck cells.
-  void checkCancelNow(bool progressShown);
-  static constexpr int kCellsPerCancelCheck = 256;
-
-  const ConvertEnvironment& env_;
-  const ConversionSettings& s_;
-  const HtmlWords& w_;
-  UserInterface& ui_;
-  Worksheet& sheet_;
-  std::string indent_;
-  std::string sheetName_;
-  std::string progressPrefix_;  // "[sheet] ワークシートを変換しています"
-  std::string progressText_;
-
-  std::optional<Range> range_;
-  std::optional<TableWalk> walk_;
-  bool hasLinks_ = false;
-  std::int32_t rangeRows_ = 0;
-  std::int32_t rangeColumns_ = 0;
-  std::uint32_t tableColumns_ = 0;
-  std::uint32_t numberColumn_ = 0;  // 0: no row numbers
-  bool insertNumberColumn_ = false;
-  std::vector<std::int32_t> widths_;  // pixels, index 1..tableColumns_
-  std::int64_t totalWidth_ = 0;
-  // With widths on the first row only: the columns whose width this table
-  // has carried.
-  std::vector<bool> widthWritten_;
-  std::int32_t rowCounter_ = 0;
-  TablePlan plan_;
-  FontList fonts_;
-  std::optional<FontMemo> fontMemo_;  // data cells' fonts, once the class list is known
-  CellFrames frames_;
-  std::string rowText_;   // reused from row to row
-  std::string cellText_;  // reused from cell to cell
-  int cellsSinceCheck_ = 0;
-  ColorBands bands_;
-  bool firstTable_ = true;
-  // The style-sheet page.
-  bool styled_ = false;
-  bool utf8_ = false;
-  std::string styleRules_;
-  int rowPixels_ = 20;  // the sheet's default row height
-  // By style: 1 when its number format gives colours, 0 not, -1 not yet known.
-  std::vector<std::int8_t> formatColors_;
-  std::optional<ConditionalLooks> looks_;  // the sheet's conditional formats, when it has any
-  ConditionalLook look_;                   // what they give the cell being written
-  PagePictures pictures_;
-};
+}  // namespace
 
 // ---- the frame -----------------------------------------------------------------------
 
@@ -393,25 +234,11 @@ void SheetConverter::writeTable(std::size_t tableIndex, const std::string& file)
 // Head, body, the lines above the table and the table tag.
 void SheetConverter::writePageTop(TextStream& out) {
   const auto line = [&out](std::string_view text) { requireWritten(out.writeLine(text), out); };
-  std::string head;
   const std::string title = pageTitle();
-  const std::string_view charset = utf8_ ? std::string_view("utf-8") : std::string_view(w_.shift_jis);
-  if (styled_) {
+  if (styled_)
     line(styledHead(title, utf8_, styleRules_));
-  } else {
-    if (s_.CssFONT)
-      Fnc_GetStyleHead(w_, fonts_, head, charset, title, s_.CssFontName, indent_);
-    else
-      Fnc_HeadTags(w_, head, charset, title);
-    line(head);
-    BodyTagAttr body;
-    if (s_.B_Page_Color[0]) body.bgcolor = s_.S_Page_Color[0];
-    if (s_.B_Page_Color[1]) body.text = s_.S_Page_Color[1];
-    if (s_.B_Page_Color[2]) body.link = s_.S_Page_Color[2];
-    if (s_.B_Page_Color[3]) body.vlink = s_.S_Page_Color[3];
-    if (s_.B_Page_Color[4]) body.alink = s_.S_Page_Color[4];
-    line(Fnc_BodyTag(w_, body));
-  }
+  else
+    writeHtml4Head(out, title);
 
   writeDateLine(out, true);
   writeTitleLine(out, true);
@@ -420,126 +247,7 @@ void SheetConverter::writePageTop(TextStream& out) {
     line(columnGroup(widths_, indent_));
     return;
   }
-  if (s_.B_Table_TblAlign) {
-    const std::string* words[] = {&w_.left, &w_.right, &w_.center, &w_.justify};
-    const int align = s_.I_Table_TblAlign;
-    line(align >= 0 && align <= 3 ? "<" + w_.div + " " + w_.align + "=\"" + *words[align] + "\">" : "");
-  }
-  TableTagAttr table;
-  if (s_.B_Table_Line) table.border = std::to_string(s_.I_Table_Line);
-  if (s_.B_Table_LineC) table.bordercolor = s_.S_Table_LineC;
-  if (s_.B_Table_CellPadding) table.cellpadding = std::to_string(s_.I_Table_CellPadding);
-  if (s_.B_Table_CellSpacing) table.cellspacing = std::to_string(s_.I_Table_CellSpacing);
-  const int kind = s_.I_Table_TblWidthKind;
-  const bool tableAuto = kind >= 0 && kind <= 2, tableGiven = kind >= 3 && kind <= 5;
-  if (s_.I_Table_TblWidth == kTableWidthPixels) {
-    if (tableAuto) table.width = std::to_string(totalWidth_);
-    if (tableGiven) table.width = s_.S_Table_TblWidth;
-  } else if (s_.I_Table_TblWidth == kTableWidthPercent) {
-    if (tableAuto) table.width = "100%";
-    if (tableGiven) table.width = s_.S_Table_TblWidth.ends_with('%') ? s_.S_Table_TblWidth : s_.S_Table_TblWidth + "%";
-  }
-  line(Fnc_TableTag(w_, table));
-}
-
-// ---- titles and dates ---------------------------------------------------------------
-
-// The text a page or table title takes by its source: 1 the workbook's base
-// name, 2 the sheet name, 3 cell A1 (already encoded), 4 the given text.
-std::string SheetConverter::titleFromSource(int source, const std::string& givenText) {
-  std::string text;
-  switch (source) {
-    case kTitleBookName:
-      Fnc_GetBaseName(sheet_.parentName(), text);
-      blankControlCharacters(text);
-      return Fnc_EscapeText(text);
-    case kTitleSheetName:
-      text = sheetName_;
-      blankControlCharacters(text);
-      return Fnc_EscapeText(text);
-    case kTitleCellA1:
-      // An A1 that cannot be encoded gives no title.
-      if (!Fnc_GetEncodedCellText(sheet_.range("A1"), text)) text.clear();
-      return text;
-    case kTitleGivenText: return Fnc_EscapeText(givenText);
-    default: return {};
-  }
-}
-
-// The title element holds text only: a line break in it is kept as a
-// character reference.
-std::string SheetConverter::pageTitle() {
-  return replaceLineBreaks(titleFromSource(s_.Page_Title, s_.Page_TitleName), "&#10;");
-}
-
-std::string SheetConverter::titleText() {
-  const std::string text = titleFromSource(s_.I_Table_Title, s_.S_Table_TitleTxt);
-  if (trimBlanks(text).empty()) return {};
-  std::string spaced;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == ' ') {
-      spaced += "&nbsp;";
-    } else if (text.compare(i, 3, "\u3000") == 0) {
-      spaced += "&nbsp;";
-      i += 2;
-    } else {
-      spaced += text[i];
-    }
-  }
-  return replaceLineBreaks(spaced, "<" + w_.br + ">");
-}
-
-std::string SheetConverter::positionedLine(std::int16_t position, const FontDescriptor& font, const std::string& text) {
-  if (styled_) {
-    static constexpr std::string_view kPlaces[] = {"left", "left", "right", "right", "center", "center"};
-    const std::string_view kind = &font == &s_.O_Table_TitleFont ? styled::kTitle : styled::kDateLine;
-    std::string line = "<div class=\"" + std::string(kind) + "\"";
-    if (position >= 0 && position <= 5) line += " style=\"text-align:" + std::string(kPlaces[position]) + "\"";
-    return line + ">" + text + "</div>";
-  }
-  FontTagAttr attr;
-  Fnc_FontToAttr(font, attr);
-  std::string classAttr, shown = text;
-  if (s_.CssFONT)
-    classAttr = Fnc_GetClassAttribute(fonts_, attr, s_.CssFontName);
-  else
-    shown = Fnc_FontTag(w_, attr, text, w_.font);
-  const std::string* word = nullptr;
-  switch (position) {
-    case 0:
-    case 1: word = &w_.left; break;
-    case 2:
-    case 3: word = &w_.right; break;
-    case 4:
-    case 5: word = &w_.center; break;
-    default: return shown;
-  }
-  return "<" + w_.div + classAttr + " " + w_.align + "=\"" + *word + "\">" + shown + "</" + w_.div + ">";
-}
-
-void SheetConverter::writeTitleLine(TextStream& out, bool above) {
-  if (s_.I_Table_Title == kTitleNone || isAboveTable(s_.I_Table_TitleAlign) != above) return;
-  const std::string text = titleText();
-  if (text.empty()) return;
-  requireWritten(out.writeLine(positionedLine(s_.I_Table_TitleAlign, s_.O_Table_TitleFont, text)), out);
-}
-
-void SheetConverter::writeDateLine(TextStream& out, bool above) {
-  if (s_.S_Table_DateFormat.empty() || isAboveTable(s_.I_Table_DateAlign) != above) return;
-  const std::string& format = s_.S_Table_DateFormat == "(フォーマット指定)" ? s_.S_Table_DateFormatTxt
-                                                                            : s_.S_Table_DateFormat;
-  std::string text = formatDateLine(format, env_.clock());
-  if (above) {
-    text = Fnc_EscapeText(text);
-  } else {
-    // Below the table the line keeps its blanks and entities as typed, but
-    // the format text is still no markup.
-    std::string shown;
-    for (const char c : text) shown += c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
-    text = std::move(shown);
-  }
-  text = replaceLineBreaks(text, "<" + w_.br + ">");
-  requireWritten(out.writeLine(positionedLine(s_.I_Table_DateAlign, s_.O_Table_DateFont, text)), out);
+  writeHtml4TableTag(out);
 }
 
 // ---- rows and cells ---------------------------------------------------------------------
@@ -565,65 +273,6 @@ void SheetConverter::checkCancelNow(bool progressShown) {
   // A click arrives with the window's events, which a shown progress text
   // brings; otherwise a look now and then answers it soon enough.
   if (progressShown || ++cellsSinceCheck_ >= kCellsPerCancelCheck) checkCancel();
-}
-
-const FontDescriptor& SheetConverter::headingFont(HeadingFormat format) const {
-  return format == HeadingFormat::MRow ? s_.O_Table_MRowFont : s_.O_Table_MColFont;
-}
-
-void SheetConverter::cellFont(const WalkedCell& at, FontTagAttr& font) {
-  if (at.heading)
-    Fnc_FontToAttr(headingFont(at.format), font);
-  else if (s_.B_Table_DCellFont)
-    Fnc_FontToAttr(s_.O_Table_DCellFont, font);
-  else
-    requireRead(Fnc_CellFontToAttr(walk_->font(at), font), "セルのフォントを読み取れません");
-}
-
-// With widths on the first row only, each column's width goes on the first
-// cell of the table that begins in that column and spans it alone: a merged
-// title row leaves the widths to the rows below.
-void SheetConverter::setWidth(CellTagAttr& attr, std::uint32_t column, std::uint32_t colspan) {
-  const int kind = s_.I_Table_TblWidthKind;
-  if (kind != 0 && kind != 1 && kind != 3 && kind != 4) return;
-  if (s_.B_Table_StartColWidth) {
-    if (colspan != 1 || widthWritten_[column]) return;
-    widthWritten_[column] = true;
-  }
-  if (s_.I_Table_TblWidth == kTableWidthPixels) {
-    attr.width = std::to_string(widths_[column]);
-  } else if (s_.I_Table_TblWidth == kTableWidthPercent) {
-    requireRead(totalWidth_ != 0, "すべての列の幅が 0 です");
-    const auto percent = roundToInt32(static_cast<double>(widths_[column]) / static_cast<double>(totalWidth_) * 100);
-    attr.width = std::to_string(percent.value_or(0)) + "%";
-  }
-}
-
-void SheetConverter::writeCell(std::string& rowText, bool heading, const CellTagAttr& attr, const FontTagAttr* font,
-                               const std::string& text) {
-  std::string extra, shown = text;
-  if (font) {
-    if (s_.CssFONT)
-      extra = Fnc_GetClassAttribute(fonts_, *font, s_.CssFontName);
-    else
-      shown = Fnc_FontTag(w_, *font, text, w_.font);
-  }
-  writeCell(rowText, heading, attr, extra, {}, shown, {});
-}
-
-// `shownOpen` + `text` + `shownClose` is what the cell shows.
-void SheetConverter::writeCell(std::string& rowText, bool heading, const CellTagAttr& attr, std::string_view extra,
-                               std::string_view shownOpen, const std::string& text, std::string_view shownClose) {
-  rowText += indent_;
-  rowText += indent_;
-  rowText += heading ? Fnc_ThTag(w_, attr, extra) : Fnc_TdTag(w_, attr, extra);
-  rowText += shownOpen;
-  appendCellText(rowText, text);
-  rowText += shownClose;
-  rowText += "</";
-  rowText += heading ? w_.th : w_.td;
-  rowText += ">";
-  rowText += kCrLf;
 }
 
 void SheetConverter::appendCellText(std::string& rowText, std::string_view text) const {
@@ -698,31 +347,10 @@ void SheetConverter::writeNumberCell(const WalkedCell& at, std::int32_t row, boo
   std::int32_t titleOnly = rowCounter_;
   const std::string text = repeated ? rowNumberText(s_, 1, titleOnly)
                                     : rowNumberText(s_, static_cast<std::uint32_t>(row), rowCounter_);
-  if (styled_) {
-    std::string classes(styled::kNumber);
-    if (at.heading)
-      classes += " " + std::string(at.format == HeadingFormat::MRow ? styled::kRowHeading : styled::kColumnHeading);
-    else if (!repeated && s_.I_Table_DCellColor != kDataCellsUncoloured)
-      classes += " " + std::string(bands_.band ? styled::kBand1 : styled::kBand2);
-    if (!at.heading && s_.B_Table_AutoNoFont) classes += " " + std::string(styled::kNumberFont);
-    writeStyledCell(rowText_, at.heading, at.format == HeadingFormat::MCol, classes, 1, 1, {}, text);
-    return;
-  }
-  attr.align = w_.center;
-  attr.valign = w_.center;
-  FontTagAttr font;
-  bool hasFont = false;
-  if (at.heading) {
-    // No worksheet cell stands behind a number cell: without its heading
-    // colour it has no background.
-    if (at.format == HeadingFormat::MRow ? s_.B_Table_MRowC : s_.B_Table_MColC)
-      attr.bgcolor = at.format == HeadingFormat::MRow ? s_.S_Table_MRowC : s_.S_Table_MColC;
-    hasFont = Fnc_FontToAttr(headingFont(at.format), font);
-  } else {
-    if (!repeated) attr.bgcolor = dataCellColor(s_, bands_.band);
-    if (s_.B_Table_AutoNoFont) hasFont = Fnc_FontToAttr(s_.O_Table_AutoNoFont, font);
-  }
-  writeCell(rowText_, at.heading, attr, hasFont ? &font : nullptr, text);
+  if (styled_)
+    writeStyledNumberCell(at, repeated, text);
+  else
+    writeHtml4NumberCell(at, repeated, attr, text);
 }
 
 void SheetConverter::writeSheetCell(const WalkedCell& at, bool repeated) {
@@ -762,74 +390,6 @@ void SheetConverter::writeSheetCell(const WalkedCell& at, bool repeated) {
   rowText_ += frame->after;
 }
 
-// 0 for a format of its own alignment, else 1 + the General place of the value.
-std::uint8_t SheetConverter::placeOf(const WalkedCell& at) const {
-  if (!takesGeneralPlace(sheet_.workbook().cellFormat(at.style))) return 0;
-  return static_cast<std::uint8_t>(1 + static_cast<int>(generalPlaceOf(at.record ? at.record->type : CellType::Blank)));
-}
-
-void SheetConverter::writeStyledSheetCell(std::string& rowText, const WalkedCell& at, bool repeated,
-                                          const CellTagAttr& attr, const std::string& text) {
-  std::string classes = "x" + std::to_string(at.style);
-  const std::uint8_t place = placeOf(at);
-  if (place == 1 + static_cast<int>(GeneralPlace::Right)) classes += " " + std::string(styled::kRight);
-  if (place == 1 + static_cast<int>(GeneralPlace::Center)) classes += " " + std::string(styled::kCenter);
-  if (at.heading)
-    classes += " " + std::string(at.format == HeadingFormat::MRow ? styled::kRowHeading : styled::kColumnHeading);
-  else if (!repeated && s_.I_Table_DCellColor != kDataCellsUncoloured)
-    classes += " " + std::string(bands_.band ? styled::kBand1 : styled::kBand2);
-  if (!at.heading && s_.B_Table_DCellFont) classes += " " + std::string(styled::kDataFont);
-  // A rich text in one font of its own shows in it, a value in the colour
-  // its number format gives.
-  std::string own = at.ownFont && !at.heading && !s_.B_Table_DCellFont ? fontDeclarations(walk_->font(at)) : "";
-  if (at.record && formatHasColors(at.style))
-    own += formatColorDeclaration(sheet_.workbook(), at.style, sheet_.valueOf(*at.record));
-  // What a conditional format gives wins over the format and the bands.
-  own += lookDeclarations(look_);
-  const auto span = [](const std::string& value) {
-    return value.empty() ? 1u : static_cast<std::uint32_t>(std::stoul(value));
-  };
-  const CellRect& here = at.cell->rect();
-  if (!pictures_.at(here.firstRow, here.firstColumn)) {
-    writeStyledCell(rowText, at.heading, at.format == HeadingFormat::MCol, classes, span(attr.colspan),
-                    span(attr.rowspan), own, text);
-    return;
-  }
-  // Pictures sit on the cell of their top-left corner.
-  writeStyledCell(rowText, at.heading, at.format == HeadingFormat::MCol, classes, span(attr.colspan), span(attr.rowspan),
-                  own + "position:relative;", text + pictures_.markup(here.firstRow, here.firstColumn));
-}
-
-bool SheetConverter::hasPictureAt(const WalkedCell& at) const {
-  return at.cell != nullptr && pictures_.at(at.cell->rect().firstRow, at.cell->rect().firstColumn);
-}
-
-void SheetConverter::writeStyledCell(std::string& rowText, bool heading, bool headsColumn, std::string_view classes,
-                                     std::uint32_t colspan, std::uint32_t rowspan, std::string_view inlineStyle,
-                                     const std::string& text) {
-  rowText += indent_;
-  rowText += indent_;
-  openStyledCell(rowText, heading, headsColumn, classes, colspan, rowspan, inlineStyle);
-  appendCellText(rowText, text);
-  rowText += heading ? "</th>" : "</td>";
-  rowText += kCrLf;
-}
-
-bool SheetConverter::formatHasColors(std::uint32_t style) {
-  if (style >= formatColors_.size()) formatColors_.resize(style + 1, -1);
-  if (formatColors_[style] < 0) formatColors_[style] = sheet_.workbook().numberFormat(style).hasColors() ? 1 : 0;
-  return formatColors_[style] == 1;
-}
-
-void SheetConverter::prepareStyledPage() {
-  rowPixels_ = pointsToPixels(sheet_.defaultRowHeightPoints());
-  if (!sheet_.data().conditionalFormats.empty()) {
-    looks_.emplace(sheet_);
-    if (looks_->empty()) looks_.reset();
-  }
-  styleRules_ = styleRules(s_, sheet_.workbook(), usedFormats(sheet_), rowPixels_);
-}
-
 void SheetConverter::addLinks(const Range& cell, std::string& text) {
   if (!hasLinks_) return;
   for (const CellHyperlink& link : cell.hyperlinks()) {
@@ -845,26 +405,10 @@ void SheetConverter::addLinks(const Range& cell, std::string& text) {
 // Everything of a worksheet cell but its text: alignment, background, font.
 void SheetConverter::writeCellMarkup(std::string& rowText, const WalkedCell& at, bool repeated, CellTagAttr& attr,
                                      const std::string& text) {
-  if (styled_) return writeStyledSheetCell(rowText, at, repeated, attr, text);
-  const Range& cell = *at.cell;
-  Fnc_GetCellAlign(w_, cell, attr);
-  if (repeated || at.heading || s_.I_Table_DCellColor == kDataCellsUncoloured)
-    requireRead(Fnc_GetCellColor(s_, at.heading, at.format, attr, cell), "セルの塗りつぶしを読み取れません");
+  if (styled_)
+    writeStyledSheetCell(rowText, at, repeated, attr, text);
   else
-    attr.bgcolor = dataCellColor(s_, bands_.band);
-  if (at.heading || s_.B_Table_DCellFont) {
-    FontTagAttr font;
-    cellFont(at, font);
-    writeCell(rowText, at.heading, attr, &font, text);
-  } else {
-    if (!fontMemo_) fontMemo_.emplace(w_, s_.CssFONT, fonts_, s_.CssFontName);
-    const FontMarkup* font = fontMemo_->markupFor(walk_->font(at));
-    requireRead(font != nullptr, "セルのフォントを読み取れません");
-    if (s_.CssFONT)
-      writeCell(rowText, at.heading, attr, font->cssClass, {}, text, {});
-    else
-      writeCell(rowText, at.heading, attr, {}, font->open, text, font->close);
-  }
+    writeHtml4CellMarkup(rowText, at, repeated, attr, text);
 }
 
 // Cells of a column-number row are headings exactly when the heading rows are
@@ -877,115 +421,15 @@ void SheetConverter::writeNumberRow(TextStream& out) {
   for (std::uint32_t c = 1; c <= tableColumns_; ++c) {
     ui_.showProgress("[" + sheetName_ + "] ワークシートを変換しています(列の追加:" + std::to_string(c) + "/" +
                      std::to_string(tableColumns_) + ")...");
-    if (styled_) {
-      std::string classes(styled::kNumber);
-      if (heading) classes += " " + std::string(styled::kColumnHeading);
-      if (!heading && s_.I_Table_DCellColor != kDataCellsUncoloured) classes += " " + std::string(styled::kBand1);
-      if (s_.B_Table_AutoColNoFont)
-        classes += " " + std::string(styled::kColumnNumberFont);
-      else if (!heading && s_.B_Table_AutoNoFont)
-        classes += " " + std::string(styled::kNumberFont);
-      writeStyledCell(rowText, heading, true, classes, 1, 1, {}, columnNumberText(s_, c, counter));
-      continue;
-    }
-    CellTagAttr attr;
-    setWidth(attr, c);
-    const std::string text = columnNumberText(s_, c, counter);
-    attr.align = w_.center;
-    attr.valign = w_.center;
-    if (plan_.repeatHeadings && s_.B_Table_MColC)
-      attr.bgcolor = s_.S_Table_MColC;
-    else if (plan_.repeatHeadings && s_.B_Table_MRowC)
-      attr.bgcolor = s_.S_Table_MRowC;
-    else if (!heading)
-      attr.bgcolor = dataCellColor(s_, true);
-    FontTagAttr font;
-    bool hasFont = false;
-    if (s_.B_Table_AutoColNoFont)
-      hasFont = Fnc_FontToAttr(s_.O_Table_AutoColNoFont, font);
-    else if (heading)
-      hasFont = Fnc_FontToAttr(headingFont(HeadingFormat::MCol), font);
-    else if (s_.B_Table_AutoNoFont)
-      hasFont = Fnc_FontToAttr(s_.O_Table_AutoNoFont, font);
-    writeCell(rowText, heading, attr, hasFont ? &font : nullptr, text);
+    if (styled_)
+      writeStyledNumberRowCell(rowText, c, counter, heading);
+    else
+      writeHtml4NumberRowCell(rowText, c, counter, heading);
   }
   finishRow(out, rowText, true);
 }
 
-// ---- the font collection of CSS mode ------------------------------------------------------
-
-void SheetConverter::collectFonts() {
-  ui_.showProgress("[" + sheetName_ + "] フォントの確認中...");
-  checkCancel();
-  fonts_.clear();
-  FontTagAttr font;
-  if (!s_.S_Table_DateFormat.empty() && Fnc_FontToAttr(s_.O_Table_DateFont, font)) fonts_.add(font);
-  if (s_.I_Table_Title != kTitleNone && !titleText().empty() && Fnc_FontToAttr(s_.O_Table_TitleFont, font))
-    fonts_.add(font);
-  if (topNumberRowOn(s_)) listNumberRowFont();
-
-  // Each font as its cell is written; a font the settings give, or that a
-  // format gives a cell, is listed at its first cell: later ones add nothing.
-  std::unordered_set<std::uint64_t> listed;
-  for (const TablePart& part : plan_.tables) {
-    const RowBlock block = dataRows(part);
-    for (std::int32_t row = block.first; row <= block.last; ++row) {
-      walk_->row(row, block, [&](const WalkedCell& at) {
-        if (at.kind == WalkedCell::Kind::Covered) return checkCancelNow(false);
-        const bool shown = ui_.progressDue();
-        if (shown)
-          ui_.showProgress("[" + sheetName_ + "] CSS用フォントの確認中(" + std::to_string(row) + "/" +
-                           std::to_string(rangeRows_) + "-" + std::to_string(at.column) + "/" +
-                           std::to_string(tableColumns_) + ")...");
-        checkCancelNow(shown);
-        FontTagAttr numberFont;
-        if (at.kind == WalkedCell::Kind::Sheet)
-          listCellFont(at, listed);
-        else if (at.heading ? Fnc_FontToAttr(headingFont(at.format), numberFont)
-                            : s_.B_Table_AutoNoFont && Fnc_FontToAttr(s_.O_Table_AutoNoFont, numberFont))
-          fonts_.add(numberFont);
-      });
-    }
-  }
-  // The repeated heading rows are the same cells with the same fonts, except
-  // where a merged area cut at their last row leaves a cell of its own.
-  if (plan_.repeatHeadings && plan_.tables.size() > 1) {
-    const RowBlock block = repeatedRows();
-    for (std::int32_t row = block.first; row <= block.last; ++row) {
-      walk_->row(row, block, [&](const WalkedCell& at) {
-        if (at.kind == WalkedCell::Kind::Sheet) listCellFont(at, listed);
-      });
-    }
-  }
-  if (bottomNumberRowOn(s_)) listNumberRowFont();
-}
-
-void SheetConverter::listNumberRowFont() {
-  FontTagAttr font;
-  bool has = false;
-  if (s_.B_Table_AutoColNoFont)
-    has = Fnc_FontToAttr(s_.O_Table_AutoColNoFont, font);
-  else if (plan_.repeatHeadings)
-    has = Fnc_FontToAttr(headingFont(HeadingFormat::MCol), font);
-  else if (s_.B_Table_AutoNoFont)
-    has = Fnc_FontToAttr(s_.O_Table_AutoNoFont, font);
-  if (has) fonts_.add(font);
-}
-
-void SheetConverter::listCellFont(const WalkedCell& at, std::unordered_set<std::uint64_t>& listed) {
-  constexpr std::uint64_t kSettingsFont = std::uint64_t{1} << 32;
-  if (at.heading || s_.B_Table_DCellFont) {
-    const std::uint64_t source = at.heading ? static_cast<std::uint64_t>(at.format) : 2;
-    if (!listed.insert(kSettingsFont | source).second) return;
-  } else if (!at.ownFont && !listed.insert(at.style).second) {
-    return;
-  }
-  FontTagAttr font;
-  cellFont(at, font);
-  fonts_.add(font);
-}
-
-}  // namespace
+}  // namespace sheet_conversion
 
 void deleteNumberedPages(const std::string& base, const std::string& extension, std::uint64_t keepUpTo, RunPages* keep) {
   const std::size_t slash = base.rfind('/');
@@ -1017,12 +461,12 @@ void reportFailure(const ConvertEnvironment& environment, const std::string& tex
 bool Fnc_ConvertSheet(const ConvertEnvironment& environment, Worksheet& sheet, const std::string& outputPath,
                       bool& abort, std::string_view indent) {
   try {
-    SheetConverter(environment, sheet, indent).run(outputPath);
+    sheet_conversion::SheetConverter(environment, sheet, indent).run(outputPath);
     return true;
-  } catch (const Cancelled&) {
+  } catch (const sheet_conversion::Cancelled&) {
     abort = true;
     return false;
-  } catch (const ConversionFailed& error) {
+  } catch (const sheet_conversion::ConversionFailed& error) {
     // A page that cannot be written or would be too large: the sheet fails,
     // the run goes on.
     reportFailure(environment, "[" + sheet.name() + "] ページを書き込めませんでした: " + error.what());
