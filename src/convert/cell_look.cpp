@@ -1,6 +1,9 @@
 #include "convert/cell_look.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "fonts/text_measurer.h"
 #include "html/html_color.h"
@@ -45,28 +48,50 @@ std::string_view borderLineCss(BorderLine line) {
 
 std::string cssColor(std::int32_t colorNumber) { return Fnc_ColorToHtml(colorNumber); }
 
-std::string fontFamilyList(std::string_view name) {
+std::string fontFamilyList(std::string_view name, const ThemeFont* theme) {
+  // The workbook's faces: the theme's, led by the one the workbook resolved
+  // the font to when it saved it; then the name, when it is none of them.
+  std::vector<std::string_view> faces;
+  const auto face = [&faces](std::string_view family) {
+    if (!family.empty() && std::find(faces.begin(), faces.end(), family) == faces.end()) faces.push_back(family);
+  };
+  if (theme != nullptr) {
+    const std::string_view own[] = {theme->latin, theme->eastAsian, theme->japanese};
+    if (std::find(std::begin(own), std::end(own), name) != std::end(own)) face(name);
+    for (const std::string_view family : own) face(family);
+  }
+  face(name);
+  std::vector<std::string_view> families = faces;
+  const auto add = [&families](std::string_view family) {
+    if (!family.empty() && std::find(families.begin(), families.end(), family) == families.end())
+      families.push_back(family);
+  };
+  for (const std::string_view family : faces) add(substituteFamily(family));
+  add(japaneseFallbackFamily());
   std::string list;
-  const auto add = [&list](std::string_view family) {
-    if (family.empty()) return;
-    if (!list.empty()) list += ',';
+  for (const std::string_view family : families) {
     list += '"';
     list += cssStringText(family);
-    list += '"';
-  };
-  add(name);
-  const std::string_view stand = substituteFamily(name);
-  add(stand);
-  if (stand != japaneseFallbackFamily()) add(japaneseFallbackFamily());
+    list += "\",";
+  }
+  const std::string_view stand = faces.empty() ? std::string_view() : substituteFamily(faces.front());
   const bool serif = stand.find("Serif") != std::string_view::npos || stand.find("Mincho") != std::string_view::npos;
-  list += list.empty() ? "" : ",";
   list += serif ? "serif" : "sans-serif";
   return list;
 }
 
-std::string fontDeclarations(const CellFont& font) {
+const ThemeFont* themeFontOf(const CellFont& font, const Styles& styles) {
+  if (!font.scheme || *font.scheme == FontScheme::None) return nullptr;
+  const ThemeFont& theme = *font.scheme == FontScheme::Major ? styles.majorFont : styles.minorFont;
+  if (theme.latin.empty() && theme.eastAsian.empty() && theme.japanese.empty()) return nullptr;
+  return &theme;
+}
+
+std::string fontDeclarations(const CellFont& font, const Styles& styles) {
   std::string out;
-  if (font.name && !font.name->empty()) out += "font-family:" + fontFamilyList(*font.name) + ";";
+  const ThemeFont* theme = themeFontOf(font, styles);
+  const std::string_view name = font.name ? std::string_view(*font.name) : std::string_view();
+  if (!name.empty() || theme != nullptr) out += "font-family:" + fontFamilyList(name, theme) + ";";
   if (font.size) {
     char size[32];
     std::snprintf(size, sizeof size, "font-size:%gpt;", *font.size);
@@ -154,7 +179,7 @@ std::string formatDeclarations(Workbook& book, std::uint32_t style) {
   const Styles& styles = book.info().styles;
   const CellFormat& format = book.cellFormat(style);
   const Workbook::ResolvedStyle& resolved = book.resolvedStyle(style);
-  std::string out = fontDeclarations(resolved.font);
+  std::string out = fontDeclarations(resolved.font, styles);
   if (resolved.fillColor) out += "background-color:" + cssColor(*resolved.fillColor) + ";";
   if (book.styleHasBorder(style)) {
     const BorderStyle& border = styles.borders[format.borderId];

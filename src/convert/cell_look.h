@@ -26,12 +26,18 @@ std::string_view borderLineCss(BorderLine line);
 std::string cssColor(std::int32_t colorNumber);
 
 // The family list of a font: its own name, the installed stand-in, the
-// Japanese face and a generic family.
-std::string fontFamilyList(std::string_view name);
+// Japanese face and a generic family. A font that follows a theme font
+// names the theme's Latin, East Asian and Japanese faces instead, the one
+// the workbook stored as the font's name first; each face's stand-in
+// follows them.
+std::string fontFamilyList(std::string_view name, const ThemeFont* theme = nullptr);
+
+// The theme font a font follows; null for one that keeps its own name.
+const ThemeFont* themeFontOf(const CellFont& font, const Styles& styles);
 
 // Declarations of a font (each ending in ';'); properties the font does
 // not share are left out.
-std::string fontDeclarations(const CellFont& font);
+std::string fontDeclarations(const CellFont& font, const Styles& styles);
 
 // Every declaration of the format's class, each ending in ';'.
 std::string formatDeclarations(Workbook& book, std::uint32_t style);

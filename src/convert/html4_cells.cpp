@@ -131,8 +131,8 @@ void SheetConverter::writeHtml4NumberCell(const WalkedCell& at, bool repeated, C
 }
 
 // Everything of a worksheet cell but its text: alignment, background, font.
-void SheetConverter::writeHtml4CellMarkup(std::string& rowText, const WalkedCell& at, bool repeated,
-                                          CellTagAttr& attr, const std::string& text) {
+void SheetConverter::writeHtml4CellMarkup(std::string& rowText, const WalkedCell& at, bool repeated, CellTagAttr& attr,
+                                          const std::string& text) {
   const Range& cell = *at.cell;
   Fnc_GetCellAlign(w_, cell, attr);
   if (repeated || at.heading || s_.I_Table_DCellColor == kDataCellsUncoloured)

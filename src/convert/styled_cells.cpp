@@ -53,7 +53,9 @@ void SheetConverter::writeStyledSheetCell(std::string& rowText, const WalkedCell
   if (!at.heading && s_.B_Table_DCellFont) classes += " " + std::string(styled::kDataFont);
   // A rich text in one font of its own shows in it, a value in the colour
   // its number format gives.
-  std::string own = at.ownFont && !at.heading && !s_.B_Table_DCellFont ? fontDeclarations(walk_->font(at)) : "";
+  std::string own = at.ownFont && !at.heading && !s_.B_Table_DCellFont
+                        ? fontDeclarations(walk_->font(at), sheet_.workbook().info().styles)
+                        : "";
   if (at.record && formatHasColors(at.style))
     own += formatColorDeclaration(sheet_.workbook(), at.style, sheet_.valueOf(*at.record));
   // What a conditional format gives wins over the format and the bands.

@@ -67,7 +67,7 @@ std::string styleRules(const ConversionSettings& s, Workbook& book, const std::v
                                                     : std::string("0 2px");
   rule(out, "td,th",
        "padding:" + padding + ";overflow:hidden;white-space:pre;vertical-align:bottom;text-align:left;" +
-           fontDeclarations(book.resolvedStyle(0).font));
+           fontDeclarations(book.resolvedStyle(0).font, book.info().styles));
   rule(out, "tr", "height:" + std::to_string(rowPixels) + "px;");
   rule(out, "col.hidden", "visibility:collapse;");
   rule(out, ".r", "text-align:right;");

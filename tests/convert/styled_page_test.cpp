@@ -65,7 +65,7 @@ TEST(StyledPage, KeptPagesAreValidHtml5WithoutScript) {
 
 // What Chromium computes for one cell.
 struct Computed {
-  std::string text, top, bottom, align, background, paddingLeft, weight, color;
+  std::string text, top, bottom, align, background, paddingLeft, weight, color, family;
   int width = 0, height = 0;
 };
 
@@ -85,7 +85,8 @@ Rendered render(const fs::path& page, const fs::path& copy) {
       "for(const c of tr.cells){const s=getComputedStyle(c),r=c.getBoundingClientRect();"
       "row.push([c.textContent,s.borderTopWidth+' '+s.borderTopStyle,"
       "s.borderBottomWidth+' '+s.borderBottomStyle+' '+s.borderBottomColor,s.textAlign,s.backgroundColor,"
-      "s.paddingLeft,s.fontWeight,Math.round(r.width),Math.round(r.height),s.color].join('|'))}rows.push(row.join('\\t'"
+      "s.paddingLeft,s.fontWeight,Math.round(r.width),Math.round(r.height),s.color,s.fontFamily].join('|'))}rows.push("
+      "row.join('\\t'"
       "))}"
       "const p=document.createElement('pre');p.id='computed';p.textContent=rows.join('\\n');"
       "document.body.appendChild(p);"
@@ -116,8 +117,8 @@ Rendered render(const fs::path& page, const fs::path& copy) {
       std::vector<std::string> f;
       std::istringstream fields(cell);
       for (std::string field; std::getline(fields, field, '|');) f.push_back(field);
-      if (f.size() != 10) continue;
-      row.push_back({f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[9], std::stoi(f[7]), std::stoi(f[8])});
+      if (f.size() != 11) continue;
+      row.push_back({f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[9], f[10], std::stoi(f[7]), std::stoi(f[8])});
     }
   }
   return rendered;
@@ -149,6 +150,8 @@ TEST(StyledPage, ChromiumShowsTheWorkbooksLook) {
   EXPECT_EQ(rows[0][0].bottom, "3px double rgb(0, 0, 0)");
   EXPECT_EQ(rows[0][0].weight, "700");
   EXPECT_EQ(rows[0][0].height, 32);
+  // The body font of the theme: its Latin face, its Japanese face, then their stand-ins.
+  EXPECT_EQ(rows[2][0].family, "Calibri, \"ＭＳ Ｐゴシック\", Carlito, IPAPGothic, sans-serif");
   // Headings: filled, framed, centred, in a row of 30 points.
   EXPECT_EQ(rows[1][0].background, "rgb(221, 235, 247)");
   EXPECT_EQ(rows[1][0].top, "1px solid");

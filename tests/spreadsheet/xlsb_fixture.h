@@ -62,9 +62,9 @@ inline std::string color(unsigned kind, unsigned index = 0, std::uint32_t rgb = 
   return u8(kind << 1 | 1) + u8(index) + u16(0) + u8(rgb >> 16) + u8(rgb >> 8) + u8(rgb) + u8(0xFF);
 }
 inline std::string font(const std::u16string& name, unsigned twips, unsigned flags = 0, unsigned weight = 400,
-                        unsigned underline = 0, const std::string& fontColor = color(0)) {
+                        unsigned underline = 0, const std::string& fontColor = color(0), unsigned scheme = 0) {
   return record(43, u16(twips) + u16(flags) + u16(weight) + u16(0) + u8(underline) + u8(2) + u8(0) + u8(0) + fontColor +
-                        u8(0) + wide(name));
+                        u8(scheme) + wide(name));
 }
 inline std::string cellFormat(unsigned numberFormat, unsigned fontId, unsigned fill, unsigned border, unsigned alignment) {
   return record(

@@ -270,8 +270,8 @@ TEST_F(XlsbReaderTest, ReadsTheWorkbookPartSheetsStatesNamesAndDateSystem) {
 TEST_F(XlsbReaderTest, ReadsFontsFillsBordersAlignmentAndNumberFormats) {
   const std::string styles =
       b::record(278, "") + b::record(615, b::u32(1)) + b::record(44, b::u16(164) + b::wide("0.000\"kg\"")) +
-      b::record(616, "") + b::record(611, b::u32(2)) + b::font(u"Calibri", 220) +
-      b::font(u"ＭＳ ゴシック", 280, 0x0A, 700, 0x22, b::color(2, 0, 0xFF0000)) + b::record(612, "") +
+      b::record(616, "") + b::record(611, b::u32(2)) + b::font(u"Calibri", 220, 0, 400, 0, b::color(0), 2) +
+      b::font(u"ＭＳ ゴシック", 280, 0x0A, 700, 0x22, b::color(2, 0, 0xFF0000), 1) + b::record(612, "") +
       b::record(603, b::u32(2)) + b::record(45, b::u32(0) + b::color(1, 64) + b::color(1, 65) + std::string(52, '\0')) +
       b::record(45, b::u32(1) + b::color(3, 4) + b::color(1, 65) + std::string(52, '\0')) + b::record(604, "") +
       b::record(613, b::u32(1)) +
@@ -296,6 +296,8 @@ TEST_F(XlsbReaderTest, ReadsFontsFillsBordersAlignmentAndNumberFormats) {
   EXPECT_EQ(s.numberFormats[0].code, "0.000\"kg\"");
   const FontStyle& font = s.fonts.at(format.fontId);
   EXPECT_EQ(font.name, "ＭＳ ゴシック");
+  EXPECT_EQ(font.scheme, FontScheme::Major);
+  EXPECT_EQ(s.fonts.at(0).scheme, FontScheme::Minor);
   EXPECT_EQ(font.size, 14);
   EXPECT_TRUE(font.bold);
   EXPECT_TRUE(font.italic);

@@ -241,9 +241,9 @@ TEST_F(XlsxReaderTest, StylesThemeAndCustomPalette) {
       std::string("<styleSheet xmlns=\"") + testing::kMainNs +
           "\">"
           "<numFmts count=\"1\"><numFmt numFmtId=\"3\" formatCode=\"#,##0.0\"/></numFmts>"
-          "<fonts><font><sz val=\"11\"/><name val=\"Calibri\"/></font>"
+          "<fonts><font><sz val=\"11\"/><name val=\"Calibri\"/><scheme val=\"minor\"/></font>"
           "<font><i/><b val=\"0\"/><strike/><u val=\"double\"/><color theme=\"4\" tint=\"-0.25\"/><sz val=\"9.5\"/>"
-          "<name val=\"Meiryo\"/></font></fonts>"
+          "<name val=\"Meiryo\"/><scheme val=\"major\"/></font></fonts>"
           "<fills><fill><patternFill/></fill><fill><patternFill patternType=\"gray125\"><fgColor indexed=\"10\"/>"
           "<bgColor indexed=\"64\"/></patternFill></fill>"
           "<fill><gradientFill degree=\"90\"><stop position=\"0\"><color rgb=\"FF112233\"/></stop>"
@@ -267,7 +267,11 @@ TEST_F(XlsxReaderTest, StylesThemeAndCustomPalette) {
       "<a:accent2><a:srgbClr val=\"ED7D31\"/></a:accent2><a:accent3><a:srgbClr val=\"A5A5A5\"/></a:accent3>"
       "<a:accent4><a:srgbClr val=\"FFC000\"/></a:accent4><a:accent5><a:srgbClr val=\"5B9BD5\"/></a:accent5>"
       "<a:accent6><a:srgbClr val=\"70AD47\"/></a:accent6><a:hlink><a:srgbClr val=\"0563C1\"/></a:hlink>"
-      "<a:folHlink><a:srgbClr val=\"954F72\"/></a:folHlink></a:clrScheme></a:themeElements>"
+      "<a:folHlink><a:srgbClr val=\"954F72\"/></a:folHlink></a:clrScheme>"
+      "<a:fontScheme name=\"f\"><a:majorFont><a:latin typeface=\"Calibri Light\"/><a:ea typeface=\"\"/>"
+      "<a:font script=\"Hang\" typeface=\"Malgun\"/><a:font script=\"Jpan\" typeface=\"游ゴシック Light\"/>"
+      "</a:majorFont><a:minorFont><a:latin typeface=\"Calibri\"/><a:ea typeface=\"Meiryo\"/>"
+      "<a:font script=\"Jpan\" typeface=\"游ゴシック\"/></a:minorFont></a:fontScheme></a:themeElements>"
       "<a:extraClrSchemeLst><a:extraClrScheme><a:clrScheme name=\"y\"><a:dk1><a:srgbClr val=\"123456\"/></a:dk1>"
       "</a:clrScheme></a:extraClrScheme></a:extraClrSchemeLst></a:theme>");
   auto reader = open(parts);
@@ -290,6 +294,14 @@ TEST_F(XlsxReaderTest, StylesThemeAndCustomPalette) {
   EXPECT_TRUE(font.strike);
   EXPECT_EQ(font.underline, Underline::Double);
   EXPECT_EQ(font.color, (StyleColor{StyleColor::Kind::Theme, 0, 4, -0.25}));
+  EXPECT_EQ(font.scheme, FontScheme::Major);
+  EXPECT_EQ(styles.fonts[0].scheme, FontScheme::Minor);
+  EXPECT_EQ(styles.majorFont.latin, "Calibri Light");
+  EXPECT_EQ(styles.majorFont.eastAsian, "");
+  EXPECT_EQ(styles.majorFont.japanese, "游ゴシック Light");  // not the Korean face
+  EXPECT_EQ(styles.minorFont.latin, "Calibri");
+  EXPECT_EQ(styles.minorFont.eastAsian, "Meiryo");
+  EXPECT_EQ(styles.minorFont.japanese, "游ゴシック");
 
   ASSERT_EQ(styles.fills.size(), 3u);
   EXPECT_EQ(styles.fills[1].pattern, "gray125");

@@ -48,6 +48,10 @@ struct StyleColor {
 
 enum class Underline : std::uint8_t { None, Single, Double, SingleAccounting, DoubleAccounting };
 
+// Which of the theme's fonts a font follows: the headings' (major) or the
+// body's (minor); None keeps the font's own name.
+enum class FontScheme : std::uint8_t { None, Major, Minor };
+
 struct FontStyle {
   std::string name;
   double size = 11;
@@ -56,6 +60,7 @@ struct FontStyle {
   bool strike = false;
   Underline underline = Underline::None;
   StyleColor color;  // None/Auto: automatic (black text)
+  FontScheme scheme = FontScheme::None;
 
   bool operator==(const FontStyle&) const = default;
 };
@@ -133,6 +138,13 @@ struct NumberFormatCode {
   std::string code;
 };
 
+// The typefaces of one of the theme's fonts; empty where the theme names none.
+struct ThemeFont {
+  std::string latin;
+  std::string eastAsian;  // the theme's East Asian face, often left empty
+  std::string japanese;   // the face it gives Japanese script
+};
+
 struct Styles {
   std::vector<FontStyle> fonts;  // fonts[0] is the workbook's default font
   std::vector<FillStyle> fills;
@@ -146,6 +158,7 @@ struct Styles {
   // Theme colours 0..11 as 0xRRGGBB in the order styles index them:
   // lt1, dk1, lt2, dk2, accent1..6, hlink, folHlink. Empty without a theme.
   std::vector<std::uint32_t> themeColors;
+  ThemeFont majorFont, minorFont;
 };
 
 // ---- Text ----------------------------------------------------------------

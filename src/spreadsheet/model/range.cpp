@@ -295,6 +295,7 @@ CellFont mergeFonts(const std::vector<const FontStyle*>& fonts, const Styles& st
     agree(result.underline, underlineConstant(font->underline), first);
     // An automatic font colour reads as black.
     agree(result.color, resolveColor(font->color, styles).value_or(0), first);
+    agree(result.scheme, font->scheme, first);
     first = false;
   }
   return result;

@@ -26,6 +26,7 @@ struct CellFont {
   std::optional<bool> strikethrough;
   std::optional<int> underline;  // xl::None or an underline style
   std::optional<std::int32_t> color;
+  std::optional<FontScheme> scheme;  // the theme font it follows
 
   bool operator==(const CellFont&) const = default;
 };

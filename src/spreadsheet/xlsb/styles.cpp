@@ -111,7 +111,11 @@ FontStyle readFont(std::string_view data, const std::string& part) {
   }
   in.skip(3);  // family, character set, unused
   font.color = readColor(in);
-  in.skip(1);  // font scheme
+  switch (in.u8()) {
+    case 0x01: font.scheme = FontScheme::Major; break;
+    case 0x02: font.scheme = FontScheme::Minor; break;
+    default: break;
+  }
   font.name = in.wideString();
   return font;
 }

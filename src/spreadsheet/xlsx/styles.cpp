@@ -248,10 +248,10 @@ class StylesHandler : public XmlHandler {
 };
 
 // Theme colours in the order the scheme lists them, mapped to the order
-// styles index them.
+// styles index them; and the typefaces of the theme's two fonts.
 class ThemeHandler : public XmlHandler {
  public:
-  explicit ThemeHandler(std::vector<std::uint32_t>& colors) : colors_(colors) {}
+  explicit ThemeHandler(Styles& styles) : styles_(styles) {}
   void startElement(std::string_view name, const char** attributes) override {
     if (name == "a:clrScheme") {
       // Only the theme's own scheme; extra schemes follow it.
@@ -259,6 +259,12 @@ class ThemeHandler : public XmlHandler {
       seenScheme_ = true;
       return;
     }
+    if (name == "a:fontScheme") {
+      inFonts_ = !seenFonts_;
+      seenFonts_ = true;
+      return;
+    }
+    if (inFonts_) return fontElement(name, attributes);
     if (!inScheme_) return;
     const int slot = slotOf(name);
     if (slot >= 0) {
@@ -272,16 +278,35 @@ class ThemeHandler : public XmlHandler {
     else if (name == "a:sysClr")
       value = findAttribute(attributes, "lastClr");
     std::uint32_t rgb = 0;
-    if (value != nullptr && parseHex(value, rgb)) colors_[static_cast<std::size_t>(current_)] = rgb & 0xFFFFFF;
+    if (value != nullptr && parseHex(value, rgb))
+      styles_.themeColors[static_cast<std::size_t>(current_)] = rgb & 0xFFFFFF;
   }
   void endElement(std::string_view name) override {
     if (name == "a:clrScheme")
       inScheme_ = false;
+    else if (name == "a:fontScheme")
+      inFonts_ = false;
+    else if (name == "a:majorFont" || name == "a:minorFont")
+      font_ = nullptr;
     else if (slotOf(name) >= 0)
       current_ = -1;
   }
 
  private:
+  void fontElement(std::string_view name, const char** attributes) {
+    if (name == "a:majorFont") font_ = &styles_.majorFont;
+    if (name == "a:minorFont") font_ = &styles_.minorFont;
+    const char* typeface = findAttribute(attributes, "typeface");
+    if (font_ == nullptr || typeface == nullptr) return;
+    if (name == "a:latin") {
+      font_->latin = typeface;
+    } else if (name == "a:ea") {
+      font_->eastAsian = typeface;
+    } else if (name == "a:font") {
+      const char* script = findAttribute(attributes, "script");
+      if (script != nullptr && std::string_view(script) == "Jpan") font_->japanese = typeface;
+    }
+  }
   static int slotOf(std::string_view name) {
     static constexpr std::string_view kNames[] = {"a:lt1",     "a:dk1",     "a:lt2",     "a:dk2",
                                                   "a:accent1", "a:accent2", "a:accent3", "a:accent4",
@@ -290,9 +315,12 @@ class ThemeHandler : public XmlHandler {
       if (kNames[i] == name) return static_cast<int>(i);
     return -1;
   }
-  std::vector<std::uint32_t>& colors_;
+  Styles& styles_;
   bool inScheme_ = false;
   bool seenScheme_ = false;
+  bool inFonts_ = false;
+  bool seenFonts_ = false;
+  ThemeFont* font_ = nullptr;  // the theme font being read
   int current_ = -1;
 };
 
@@ -345,6 +373,9 @@ bool applyFontProperty(std::string_view name, const char** attributes, FontStyle
       font.underline = Underline::None;
   } else if (name == "color") {
     font.color = parseStyleColor(attributes);
+  } else if (name == "scheme") {
+    const std::string_view kind = value != nullptr ? value : "";
+    font.scheme = kind == "major" ? FontScheme::Major : kind == "minor" ? FontScheme::Minor : FontScheme::None;
   } else {
     return false;
   }
@@ -374,7 +405,7 @@ Styles readXlsxStyles(XlsxPackage& package, const std::string& stylesPart, const
   }
   if (!themePart.empty()) {
     styles.themeColors.assign(12, 0);
-    ThemeHandler theme(styles.themeColors);
+    ThemeHandler theme(styles);
     XmlStream::parse(package, themePart, theme);
   }
   return styles;
