@@ -88,6 +88,7 @@ set(VELMORA_CORE_SOURCES
   src/spreadsheet/data/cell_value.cpp
   src/spreadsheet/data/cell_value_text.cpp
   src/spreadsheet/data/column_width.cpp
+  src/spreadsheet/data/grid_pixels.cpp
   src/spreadsheet/data/growing_array.cpp
   src/spreadsheet/data/palette.cpp
   src/spreadsheet/data/serial_date.cpp
@@ -136,9 +137,11 @@ set(VELMORA_CORE_SOURCES
   src/spreadsheet/xls/byte_strings.cpp
   src/spreadsheet/xls/compound_file.cpp
   src/spreadsheet/xls/decryption.cpp
+  src/spreadsheet/xls/office_art.cpp
   src/spreadsheet/xls/reader.cpp
   src/spreadsheet/xls/records.cpp
   src/spreadsheet/xls/sheet.cpp
+  src/spreadsheet/xls/sheet_pictures.cpp
   src/spreadsheet/xls/workbook.cpp
   src/spreadsheet/xlsb/formula_tokens.cpp
   src/spreadsheet/xlsb/reader.cpp

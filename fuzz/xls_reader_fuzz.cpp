@@ -36,6 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::uint32_t c = 1; c < row.cellCount; ++c)
           if (sheet->cells[row.firstCell + c].column <= sheet->cells[row.firstCell + c - 1].column) __builtin_trap();
       }
+      // A picture the page shows has its image and room on the page.
+      for (const velmora::SheetPicture& picture : sheet->pictures)
+        if (picture.bytes.empty() || picture.extension.empty() || picture.width == 0 || picture.height == 0 ||
+            picture.row == 0 || picture.column == 0 || picture.column > velmora::kMaxColumns)
+          __builtin_trap();
       for (const velmora::CellRecord& cell : sheet->cells) {
         if (cell.style >= styles.cellFormats.size()) __builtin_trap();
         if (cell.type == velmora::CellType::Text) {

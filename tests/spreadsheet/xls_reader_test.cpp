@@ -99,6 +99,17 @@ TEST(XlsReader, ShowsWhatGnumericSavesAsTheXlsxShows) {
   }
   EXPECT_EQ(sheets[0]->printArea(), "$A$1:$D$10");
   EXPECT_EQ(sheets[1]->shapesCount(), 1u);
+  // The picture of the hidden sheet, placed from the cells' sizes as the .xlsx anchor places it.
+  const auto pictures = [](Worksheet& sheet) {
+    std::vector<std::string> out;
+    for (const SheetPicture& p : sheet.data().pictures)
+      out.push_back(std::to_string(p.row) + ',' + std::to_string(p.column) + ' ' + std::to_string(p.offsetX) + ',' +
+                    std::to_string(p.offsetY) + ' ' + std::to_string(p.width) + 'x' + std::to_string(p.height) + ' ' +
+                    p.extension + ' ' + p.bytes);
+    return out;
+  };
+  EXPECT_EQ(pictures(*sheets[1]), pictures(fromXlsx->sheet("Other")));
+  EXPECT_EQ(pictures(*sheets[1]).size(), 1u);
   EXPECT_EQ(sheets[0]->range("C1").text().size(), 9000 + std::string("終わり").size());
 }
 

@@ -8,6 +8,7 @@
 #include "fonts/text_measurer.h"
 #include "spreadsheet/data/cell_address.h"
 #include "spreadsheet/data/column_width.h"
+#include "spreadsheet/data/grid_pixels.h"
 #include "spreadsheet/model/formula_engine.h"
 #include "spreadsheet/model/workbook.h"
 
@@ -288,7 +289,7 @@ double Worksheet::defaultRowHeightPoints() {
   if (sheet.defaultRowHeight > 0) return sheet.defaultRowHeight;
   // The application's own default: 15 points for an 11-point font.
   const double size = book_->info().styles.fonts.empty() ? 11 : book_->info().styles.fonts.front().size;
-  return std::round(size * 15 / 11 * 4) / 4;
+  return standardRowHeightPoints(size);
 }
 
 bool Worksheet::rowHidden(std::uint32_t row) {

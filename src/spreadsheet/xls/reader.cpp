@@ -26,6 +26,7 @@ class XlsReader : public WorkbookReader {
     stringsOffset_ = globals.sharedStringsOffset;
     biff5_ = globals.biff5;
     codePage_ = globals.codePage;
+    drawingGroupOffset_ = globals.drawingGroupOffset;
   }
 
   const WorkbookInfo& info() const override { return info_; }
@@ -36,6 +37,17 @@ class XlsReader : public WorkbookReader {
       stringsRead_ = true;
     }
     return strings_;
+  }
+
+  const std::vector<xls::StoredPicture>& pictureStore() {
+    if (!pictureStoreRead_) {
+      if (drawingGroupOffset_) {
+        drawingGroup_ = readXlsDrawingGroup(stream_, *drawingGroupOffset_);
+        pictureStore_ = xls::readPictureStore(drawingGroup_);
+      }
+      pictureStoreRead_ = true;
+    }
+    return pictureStore_;
   }
 
   std::unique_ptr<SheetData> readSheet(std::size_t sheetIndex) override {
@@ -66,6 +78,8 @@ class XlsReader : public WorkbookReader {
     source.sharedStrings = [this]() -> const SharedStrings& { return sharedStrings(); };
     source.biff5 = biff5_;
     source.codePage = codePage_;
+    if (!biff5_) source.pictureStore = [this]() -> const std::vector<xls::StoredPicture>& { return pictureStore(); };
+    source.defaultFont = &info_.styles.fonts.front();
     return source;
   }
 
@@ -77,6 +91,10 @@ class XlsReader : public WorkbookReader {
   bool stringsRead_ = false;
   bool biff5_ = false;
   std::uint16_t codePage_ = 1252;
+  std::optional<std::size_t> drawingGroupOffset_;
+  std::string drawingGroup_;  // the picture store's bytes point into it
+  std::vector<xls::StoredPicture> pictureStore_;
+  bool pictureStoreRead_ = false;
 };
 
 }  // namespace

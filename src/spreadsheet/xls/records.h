@@ -18,10 +18,10 @@ inline constexpr std::uint16_t Formula = 0x0006, Eof = 0x000A, Date1904 = 0x0022
                                Note = 0x001C, Name = 0x0018, CodePage = 0x0042, Font = 0x0031, DefColWidth = 0x0055,
                                Obj = 0x005D, ColInfo = 0x007D, WsBool = 0x0081, BoundSheet = 0x0085, Palette = 0x0092,
                                StandardWidth = 0x0099, MulRk = 0x00BD, MulBlank = 0x00BE, RString = 0x00D6,
-                               MergedCells = 0x00E5, MsoDrawing = 0x00EC, Sst = 0x00FC, LabelSst = 0x00FD,
-                               Format = 0x041E, Xf = 0x00E0, Hlink = 0x01B8, Blank = 0x0201, Number = 0x0203,
-                               Label = 0x0204, BoolErr = 0x0205, String = 0x0207, Row = 0x0208, Rk = 0x027E,
-                               Bof = 0x0809, DefaultRowHeight = 0x0225,
+                               MergedCells = 0x00E5, MsoDrawingGroup = 0x00EB, MsoDrawing = 0x00EC, Sst = 0x00FC,
+                               LabelSst = 0x00FD, Format = 0x041E, Xf = 0x00E0, Hlink = 0x01B8, Blank = 0x0201,
+                               Number = 0x0203, Label = 0x0204, BoolErr = 0x0205, String = 0x0207, Row = 0x0208,
+                               Rk = 0x027E, Bof = 0x0809, DefaultRowHeight = 0x0225,
                                // The formula record of older versions, still written by some exporters.
     OldFormula = 0x0406;
 }

@@ -8,6 +8,7 @@
 #include "spreadsheet/data/cell_text_limit.h"
 #include "spreadsheet/xls/byte_strings.h"
 #include "spreadsheet/xls/records.h"
+#include "spreadsheet/xls/sheet_pictures.h"
 #include "text/code_page.h"
 
 namespace velmora {
@@ -290,9 +291,20 @@ class SheetScanner {
       addAttributesOnly(rowAttributes_[attribute], static_cast<std::uint32_t>(data.cells.size()));
     normalizeColumnRanges(data.columns);
     data.shapeCount = shapes();
+    if (!pictureObjects_.empty() && source_.pictureStore && source_.defaultFont != nullptr)
+      addXlsSheetPictures(drawing_, pictureObjects_, source_.pictureStore(), *source_.defaultFont, data);
   }
 
  private:
+  // An OBJ record starts with the object's common fields, which give its
+  // kind; a picture's shape is the one whose drawing record came just before.
+  void notePictureObject(Fields& in) {
+    constexpr std::uint16_t kCommonFields = 0x0015, kPicture = 8;
+    if (in.remaining() < 6 || in.u16() != kCommonFields) return;
+    in.u16();  // their size
+    if (in.u16() == kPicture) pictureObjects_.push_back(drawing_.size());
+  }
+
   void addAttributesOnly(const RowAttributes& attributes, std::uint32_t firstCell) {
     if (!attributes.hasStyle && !attributes.hidden) return;
     auto& rows = data_->rows;
@@ -420,7 +432,10 @@ class SheetScanner {
       case record::Hlink:
         if (data_ != nullptr) data_->hyperlinks.push_back(readHyperlink(in));
         break;
-      case record::Obj: ++objects_; break;
+      case record::Obj:
+        ++objects_;
+        if (data_ != nullptr && !source_.biff5) notePictureObject(in);
+        break;
       case record::Note:
         // A long note goes on in records whose row is 0xFFFF.
         if (source_.biff5 && r.data.size() >= 2 && in.u16() != 0xFFFF) ++notes_;
@@ -653,7 +668,8 @@ class SheetScanner {
   bool probeTextNotEmpty_ = false;
   std::string drawing_;
   std::uint32_t objects_ = 0;
-  std::uint32_t notes_ = 0;  // Excel 5.0/95 only
+  std::vector<std::size_t> pictureObjects_;  // ascending
+  std::uint32_t notes_ = 0;                  // Excel 5.0/95 only
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "spreadsheet/data/workbook_data.h"
+#include "spreadsheet/xls/office_art.h"
 
 namespace velmora {
 
@@ -20,6 +21,10 @@ struct XlsSheetSource {
   // Excel 5.0/95: texts are byte strings in this code page.
   bool biff5 = false;
   std::uint16_t codePage = 1252;
+  // BIFF8: the workbook's picture store, read when a sheet first needs it,
+  // and the default font, which sizes the cells pictures are anchored to.
+  std::function<const std::vector<xls::StoredPicture>&()> pictureStore;
+  const FontStyle* defaultFont = nullptr;
 };
 
 // Both throw WorkbookReadError.

@@ -343,6 +343,9 @@ GlobalRecords readGlobalRecords(RecordCursor& cursor, std::string_view stream, b
       case record::BoundSheet: found.sheets.push_back(readSheetEntry(in, stream.size(), bytes)); break;
       case record::Name: readNameEntry(in, bytes, found.names); break;
       case record::Sst: globals.sharedStringsOffset = r.offset; break;
+      case record::MsoDrawingGroup:
+        if (!globals.drawingGroupOffset) globals.drawingGroupOffset = r.offset;
+        break;
       case record::Eof: return found;
       default: break;
     }
@@ -452,6 +455,15 @@ SharedStrings readXlsSharedStrings(std::string_view stream, std::size_t offset, 
     strings.add(text, std::move(runs));
   }
   return strings;
+}
+
+std::string readXlsDrawingGroup(std::string_view stream, std::size_t offset) {
+  RecordCursor cursor(stream, offset);
+  Record r;
+  std::string data;
+  // Writers split a large group into CONTINUE records, or into drawing group records of their own.
+  while (cursor.next(r) && (r.type == record::MsoDrawingGroup || r.type == record::Continue)) data.append(r.data);
+  return data;
 }
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct XlsGlobals {
   std::uint16_t codePage = 1252;
   std::vector<std::size_t> sheetOffsets;  // where each sheet's records start, per info.sheets
   std::optional<std::size_t> sharedStringsOffset;
+  std::optional<std::size_t> drawingGroupOffset;  // of the first record of the drawing group
 };
 
 // Throws WorkbookReadError for older or malformed workbooks, and for
@@ -27,6 +29,10 @@ struct XlsGlobals {
 XlsGlobals readXlsGlobals(std::string_view stream, bool decrypted = false);
 
 SharedStrings readXlsSharedStrings(std::string_view stream, std::size_t offset, const Styles& styles);
+
+// The data of the drawing group's records from `offset` (the first one and
+// the CONTINUE or further drawing group records after it), read as one.
+std::string readXlsDrawingGroup(std::string_view stream, std::size_t offset);
 
 // A font number as records store it (the fifth font is never written) to
 // its position in Styles::fonts.
