@@ -1,6 +1,7 @@
 // One small workbook converted under one settings variation per case (the
 // same workbook saved as .xls and .ods, a .csv, and a second workbook whose
-// range modes each choose other cells); every page is compared byte for byte
+// range modes each choose other cells, and looks for the style-sheet page, one
+// of them an .xls written record by record); every page is compared byte for byte
 // with the page kept in tests/convert/golden/.
 // After a deliberate change of output, scripts/update-golden rewrites the kept
 // pages and shows what changed.
@@ -20,6 +21,7 @@
 #include "support/look_book.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_ui.h"
+#include "support/xls_look_book.h"
 #include "support/xls_convert.h"
 
 namespace velmora {
@@ -279,6 +281,7 @@ const GoldenCase kCases[] = {
        s.B_Table_Line = false;
      },
      "見た目.xlsx", "見積書"},
+    {"styled_look_xls", [](ConversionSettings& s) { s.I_Page_Style = kPageStyleSheet; }, "請求書.xls", "Invoice"},
     {"styled_split_numbers_headings",
      [](ConversionSettings& s) {
        s.I_Page_Style = kPageStyleSheet;
@@ -338,6 +341,7 @@ class GoldenPages : public ::testing::TestWithParam<GoldenCase> {
     testing::saveAsXls(scratch->at("在庫.xlsx"), scratch->at("在庫.xls"));
     testing::saveAsOds(scratch->at("在庫.xlsx"), scratch->at("在庫.ods"));
     scratch->file("在庫.csv", kGoldenCsv);
+    scratch->file("請求書.xls", testing::xlsLookBook());
   }
   static void TearDownTestSuite() {
     delete scratch;
