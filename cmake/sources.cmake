@@ -127,6 +127,8 @@ set(VELMORA_CORE_SOURCES
   src/spreadsheet/numfmt/render_number.cpp
   src/spreadsheet/numfmt/sections.cpp
   src/spreadsheet/ods/body.cpp
+  src/spreadsheet/ods/condition_text.cpp
+  src/spreadsheet/ods/conditional_formats.cpp
   src/spreadsheet/ods/data_style.cpp
   src/spreadsheet/ods/reader.cpp
   src/spreadsheet/ods/style_sheet.cpp

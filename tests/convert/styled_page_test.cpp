@@ -15,6 +15,7 @@
 #include "settings/settings_file.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/worksheet.h"
+#include "spreadsheet/xlsx_fixture.h"
 #include "support/look_book.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_ui.h"
@@ -202,6 +203,66 @@ TEST(StyledPage, ChromiumShowsTheWorkbooksLook) {
   // The logo, written beside the page, on D9 at its offset and size.
   EXPECT_EQ(rendered.pictures, "1|40|40|5|2| ");
   EXPECT_TRUE(fs::exists(folder.at("page.img1.png")));
+}
+
+// An OpenDocument workbook's conditional formats reach the page as the
+// cells' own look: a comparison's style and a two-colour scale.
+TEST(StyledPage, ConditionalFormatsOfAnOpenDocumentWorkbookShow) {
+  const std::string namespaces =
+      " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+      " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
+      " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
+      " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
+      " xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\"";
+  std::string rows;
+  for (int r = 1; r <= 3; ++r)
+    rows += "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"" + std::to_string(r * 10) +
+            "\"/><table:table-cell office:value-type=\"float\" office:value=\"" + std::to_string(r) +
+            "\"/></table:table-row>";
+  const std::string content =
+      "<office:document-content" + namespaces +
+      "><office:automatic-styles><style:style style:name=\"Warn\" style:family=\"table-cell\">"
+      "<style:table-cell-properties fo:background-color=\"#ffc7ce\"/><style:text-properties fo:color=\"#9c0006\" "
+      "fo:font-weight=\"bold\"/></style:style></office:automatic-styles><office:body><office:spreadsheet>"
+      "<table:table table:name=\"S\">" +
+      rows +
+      "<calcext:conditional-formats><calcext:conditional-format calcext:target-range-address=\"S.A1:S.A3\">"
+      "<calcext:condition calcext:apply-style-name=\"Warn\" calcext:value=\"&gt;15\" "
+      "calcext:base-cell-address=\"S.A1\"/></calcext:conditional-format>"
+      "<calcext:conditional-format calcext:target-range-address=\"S.B1:S.B3\"><calcext:color-scale>"
+      "<calcext:color-scale-entry calcext:value=\"0\" calcext:type=\"minimum\" calcext:color=\"#ffffff\"/>"
+      "<calcext:color-scale-entry calcext:value=\"0\" calcext:type=\"maximum\" calcext:color=\"#000000\"/>"
+      "</calcext:color-scale></calcext:conditional-format></calcext:conditional-formats>"
+      "</table:table></office:spreadsheet></office:body></office:document-content>";
+  testing::ScratchFolder folder;
+  testing::writeZip(folder.at("book.ods"),
+                    {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}});
+  ConversionSettings settings;
+  ASSERT_TRUE(Fnc_LoadSettings(settings, folder.at("defaults.ini"), nullptr));
+  settings.I_Page_Style = kPageStyleSheet;
+  settings.I_Page_Charset = kPageCharsetUtf8;
+  HtmlWords words;
+  Fnc_SetHtmlWords(words, settings.TagString);
+  testing::ScriptedUi ui;
+  ConvertEnvironment environment{settings, words, ui};
+  Application application;
+  auto workbook = application.openWorkbook(folder.at("book.ods"));
+  bool abort = false;
+  ASSERT_TRUE(Fnc_ConvertSheet(environment, workbook->sheet("S"), folder.at("page.htm"), abort, "  "));
+  const std::string html = testing::readBytes(folder.at("page.htm"));
+  // The cell's tag and text as the page writes them.
+  const auto cell = [&](const std::string& text) {
+    const std::size_t end = html.find(">" + text + "</td>");
+    if (end == std::string::npos) return std::string();
+    return html.substr(html.rfind("<td", end), end - html.rfind("<td", end));
+  };
+  EXPECT_EQ(cell("10").find("style="), std::string::npos) << cell("10");
+  for (const char* text : {"20", "30"})
+    EXPECT_NE(cell(text).find("background-color:#FFC7CE;color:#9C0006;font-weight:bold;"), std::string::npos)
+        << cell(text);
+  EXPECT_NE(cell("1").find("background-color:#FFFFFF;"), std::string::npos) << cell("1");
+  EXPECT_NE(cell("2").find("background-color:#808080;"), std::string::npos) << cell("2");
+  EXPECT_NE(cell("3").find("background-color:#000000;"), std::string::npos) << cell("3");
 }
 
 }  // namespace

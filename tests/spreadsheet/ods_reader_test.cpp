@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
+#include "spreadsheet/model/conditional_looks.h"
 #include "spreadsheet/model/formula_engine.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/worksheet.h"
+#include "spreadsheet/ods/condition_text.h"
 #include "spreadsheet/ods/reader.h"
 #include "support/scratch_folder.h"
 #include "support/xls_convert.h"
@@ -676,6 +678,221 @@ TEST_F(OdsFile, DamagedOrEncryptedFilesAreRefusedWithAReason) {
       EXPECT_NE(std::string(error.what()).find(entry.reason), std::string::npos) << error.what();
     }
   }
+}
+
+// ---- Conditional formats -------------------------------------------------------
+
+std::string stylesPart(const std::string& styles) {
+  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-styles") + kOdsNamespaces +
+         "><office:styles>" + styles + "</office:styles></office:document-styles>";
+}
+
+// Rows of numbers: column A r*10, columns B and C r.
+std::string numberRows(int count, const std::string& styleA = "", const std::string& styleB = "") {
+  const auto cell = [](const std::string& style, int value) {
+    return "<table:table-cell" + (style.empty() ? std::string() : " table:style-name=\"" + style + "\"") +
+           " office:value-type=\"float\" office:value=\"" + std::to_string(value) + "\"/>";
+  };
+  std::string rows;
+  for (int r = 1; r <= count; ++r)
+    rows += "<table:table-row>" + cell(styleA, r * 10) + cell(styleB, r) + cell("", r) + "</table:table-row>";
+  return rows;
+}
+
+struct ExpectedLook {
+  std::uint32_t row, column;
+  std::optional<std::int32_t> fill, fontColor;
+  std::optional<bool> bold, italic;
+};
+
+void expectLooks(ConditionalLooks& looks, std::initializer_list<ExpectedLook> cases) {
+  for (const ExpectedLook& e : cases) {
+    SCOPED_TRACE(::testing::Message() << "row " << e.row << " column " << e.column);
+    const ConditionalLook look = looks.at(e.row, e.column);
+    EXPECT_EQ(look.fill, e.fill);
+    EXPECT_EQ(look.fontColor, e.fontColor);
+    EXPECT_EQ(look.bold, e.bold);
+    EXPECT_EQ(look.italic, e.italic);
+  }
+}
+
+// Colour numbers as the looks give them: red in the low byte.
+constexpr std::int32_t kPink = 0xCEC7FF, kDarkRed = 0x06009C, kBlue = 0xFF0000;
+
+// The table's own list: comparisons and a formula applying named styles
+// (found by their display names), a formula relative to a base cell that is
+// not the range's corner, and a three-colour scale. The style conditions the
+// producer writes beside the list for older readers are not read twice, and
+// kinds left out (duplicates, data bars) and bad addresses give no rules.
+TEST_F(OdsFile, TheTablesConditionListGivesComparisonsFormulasAndScales) {
+  const std::string common =
+      "<style:style style:name=\"Default\" style:family=\"table-cell\"><style:text-properties "
+      "fo:font-weight=\"normal\"/></style:style>"
+      "<style:style style:name=\"ConditionalStyle_5f_1\" style:display-name=\"ConditionalStyle_1\" "
+      "style:family=\"table-cell\" style:parent-style-name=\"Default\"><style:table-cell-properties "
+      "fo:background-color=\"#ffc7ce\"/><style:text-properties fo:color=\"#9c0006\"/></style:style>"
+      "<style:style style:name=\"Strong\" style:family=\"table-cell\" style:parent-style-name=\"Default\">"
+      "<style:text-properties fo:font-weight=\"bold\" fo:font-style=\"italic\" fo:color=\"#0000ff\"/></style:style>";
+  const std::string automatic =
+      "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:parent-style-name=\"Default\">"
+      "<style:map style:condition=\"cell-content()&gt;0\" style:apply-style-name=\"Strong\" "
+      "style:base-cell-address=\"Data.A1\"/></style:style>";
+  const std::string list =
+      "<calcext:conditional-formats>"
+      "<calcext:conditional-format calcext:target-range-address=\"Data.A1:Data.A5\">"
+      "<calcext:condition calcext:apply-style-name=\"ConditionalStyle_1\" calcext:value=\"&gt;30\" "
+      "calcext:base-cell-address=\"Data.A1\"/>"
+      "<calcext:condition calcext:apply-style-name=\"Strong\" calcext:value=\"between(10,20)\" "
+      "calcext:base-cell-address=\"Data.A1\"/>"
+      "<calcext:condition calcext:apply-style-name=\"Strong\" calcext:value=\"duplicate\" "
+      "calcext:base-cell-address=\"Data.A1\"/></calcext:conditional-format>"
+      "<calcext:conditional-format calcext:target-range-address=\"Data.B1:Data.B5\">"
+      "<calcext:condition calcext:apply-style-name=\"Strong\" calcext:value=\"formula-is([.A3]&gt;=30)\" "
+      "calcext:base-cell-address=\"Data.B3\"/></calcext:conditional-format>"
+      "<calcext:conditional-format calcext:target-range-address=\"Data.C1:Data.C5\"><calcext:color-scale>"
+      "<calcext:color-scale-entry calcext:value=\"0\" calcext:type=\"minimum\" calcext:color=\"#000000\"/>"
+      "<calcext:color-scale-entry calcext:value=\"50\" calcext:type=\"percentile\" calcext:color=\"#808080\"/>"
+      "<calcext:color-scale-entry calcext:value=\"0\" calcext:type=\"maximum\" calcext:color=\"#ffffff\"/>"
+      "</calcext:color-scale></calcext:conditional-format>"
+      "<calcext:conditional-format calcext:target-range-address=\"Data.C1:Data.C5\"><calcext:data-bar "
+      "calcext:positive-color=\"#638ec6\"/></calcext:conditional-format>"
+      "<calcext:conditional-format calcext:target-range-address=\"Data.A0 Data.\">"
+      "<calcext:condition calcext:apply-style-name=\"Strong\" calcext:value=\"&gt;0\"/></calcext:conditional-format>"
+      "</calcext:conditional-formats>";
+  testing::Parts parts =
+      odsParts(content(automatic, "<table:table table:name=\"Data\">" + numberRows(5, "ce1") + list + "</table:table>"));
+  parts["styles.xml"] = stylesPart(common);
+  auto book = openParts(parts);
+  Worksheet& sheet = book->sheet("Data");
+
+  const auto& formats = sheet.data().conditionalFormats;
+  ASSERT_EQ(formats.size(), 3u);
+  ASSERT_EQ(formats[0].rules.size(), 2u);
+  EXPECT_EQ(formats[0].rules[0].comparison, "greaterThan");
+  EXPECT_EQ(formats[0].rules[0].formulas, std::vector<std::string>{"30"});
+  EXPECT_EQ(formats[0].rules[1].formulas, (std::vector<std::string>{"10", "20"}));
+  const ConditionalRule& formula = formats[1].rules.at(0);
+  EXPECT_EQ(formula.type, ConditionalRule::Type::Expression);
+  EXPECT_EQ(formula.formulas, std::vector<std::string>{"A3>=30"});
+  EXPECT_EQ(std::pair(formula.baseRow, formula.baseColumn), std::pair(3u, 2u));
+  ASSERT_EQ(formats[2].rules.at(0).stops.size(), 3u);
+  EXPECT_EQ(formats[2].rules[0].stops[1].kind, ColorScaleStop::Kind::Percentile);
+  EXPECT_EQ(formats[2].rules[0].stops[1].value, 50);
+
+  ConditionalLooks looks(sheet);
+  expectLooks(looks, {{1, 1, {}, kBlue, true, true},  // 10: between 10 and 20
+                      {2, 1, {}, kBlue, true, true},
+                      {3, 1, {}, {}, {}, {}},  // 30: neither
+                      {4, 1, kPink, kDarkRed, {}, {}},
+                      // A(row) >= 30, row counted from the base cell B3
+                      {1, 2, {}, {}, {}, {}},
+                      {2, 2, {}, {}, {}, {}},
+                      {3, 2, {}, kBlue, true, true},
+                      {5, 2, {}, kBlue, true, true}});
+  // 1..5: black at 1, grey at the median 3, white at 5, mixed between.
+  const std::int32_t scale[] = {0x000000, 0x404040, 0x808080, 0xC0C0C0, 0xFFFFFF};
+  for (std::uint32_t r = 1; r <= 5; ++r) EXPECT_EQ(looks.at(r, 3).fill, scale[r - 1]) << "C" << r;
+}
+
+// Without the list, the conditions of a cell style (as other producers
+// write them) hold over the cells that use the style, each block of them
+// one range, with formulas relative to the style's base cell.
+TEST_F(OdsFile, StyleConditionsHoldOverTheCellsUsingTheStyle) {
+  const std::string automatic =
+      "<style:style style:name=\"Hot\" style:family=\"table-cell\"><style:table-cell-properties "
+      "fo:background-color=\"#ffc7ce\"/><style:text-properties fo:color=\"#9c0006\"/></style:style>"
+      "<style:style style:name=\"Cool\" style:family=\"table-cell\"><style:text-properties "
+      "fo:font-style=\"italic\"/></style:style>"
+      "<style:style style:name=\"ce1\" style:family=\"table-cell\">"
+      "<style:map style:apply-style-name=\"Hot\" style:condition=\"of:cell-content()&gt;25\" "
+      "style:base-cell-address=\"$'Data'.$A$1\"/>"
+      "<style:map style:apply-style-name=\"Cool\" style:condition=\"of:cell-content-is-between(10,20)\" "
+      "style:base-cell-address=\"$'Data'.$A$1\"/></style:style>"
+      "<style:style style:name=\"ce2\" style:family=\"table-cell\">"
+      "<style:map style:apply-style-name=\"Hot\" style:condition=\"of:is-true-formula([.$A2]=20)\" "
+      "style:base-cell-address=\"$'Data'.$B$2\"/></style:style>";
+  const std::string rows = numberRows(2, "ce1", "ce2") +
+                           "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell "
+                           "table:style-name=\"ce1\" office:value-type=\"float\" office:value=\"30\"/>"
+                           "<table:table-cell table:style-name=\"ce2\"/></table:table-row>";
+  auto book = openContent(automatic, "<table:table table:name=\"Data\">" + rows + "</table:table>");
+  Worksheet& sheet = book->sheet("Data");
+  const auto& formats = sheet.data().conditionalFormats;
+  ASSERT_EQ(formats.size(), 2u);
+  EXPECT_EQ(formats[0].ranges, (std::vector<CellRect>{{1, 1, 4, 1}}));
+  EXPECT_EQ(formats[1].ranges, (std::vector<CellRect>{{1, 2, 4, 2}}));
+
+  ConditionalLooks looks(sheet);
+  expectLooks(looks, {{1, 1, {}, {}, {}, true},  // 10
+                      {2, 1, {}, {}, {}, true},  // 20
+                      {4, 1, kPink, kDarkRed, {}, {}},
+                      {1, 2, {}, {}, {}, {}},  // $A1 is 10
+                      {2, 2, kPink, kDarkRed, {}, {}},
+                      {3, 2, {}, {}, {}, {}},
+                      {1, 3, {}, {}, {}, {}}});
+}
+
+// A list that claims more than a page can test for every cell is cut to a
+// bound, keeping its first formats whole.
+TEST_F(OdsFile, AnOversizedConditionListIsCut) {
+  std::string target;
+  for (int i = 1; i <= 1000; ++i) target += "Data.A" + std::to_string(i) + " ";
+  std::string format = "<calcext:conditional-format calcext:target-range-address=\"" + target + "\">";
+  for (int i = 0; i < 10; ++i) format += "<calcext:condition calcext:apply-style-name=\"X\" calcext:value=\"&gt;0\"/>";
+  format += "</calcext:conditional-format>";
+  std::string list = "<calcext:conditional-formats>";
+  for (int i = 0; i < 100; ++i) list += format;
+  list += "</calcext:conditional-formats>";
+  auto book = openContent("", "<table:table table:name=\"Data\">" + numberRows(1) + list + "</table:table>");
+  const auto& formats = book->sheet("Data").data().conditionalFormats;
+  ASSERT_FALSE(formats.empty());
+  EXPECT_EQ(formats[0].rules.size(), 10u);
+  std::size_t tested = 0;
+  for (const ConditionalFormat& kept : formats) tested += kept.rules.size() * kept.ranges.size();
+  EXPECT_LE(tested, std::size_t{1} << 16);
+}
+
+TEST(OdsConditionText, ConditionsAsTheEngineReadsThem) {
+  using Type = ConditionalRule::Type;
+  struct Case {
+    const char* condition;
+    Type type;
+    const char* comparison;
+    std::vector<std::string> formulas;
+  };
+  const Case cases[] = {
+      {">50", Type::CellIs, "greaterThan", {"50"}},
+      {"<=[.B1]", Type::CellIs, "lessThanOrEqual", {"B1"}},
+      {"!=\"x\"", Type::CellIs, "notEqual", {"\"x\""}},
+      {"=1", Type::CellIs, "equal", {"1"}},
+      {"between(1,5)", Type::CellIs, "between", {"1", "5"}},
+      {"not-between(SUM([.A1];1),\"a,b\")", Type::CellIs, "notBetween", {"SUM(A1,1)", "\"a,b\""}},
+      {"formula-is([.$B2]=MOD(ROW()-1;3))", Type::Expression, "", {"$B2=MOD(ROW()-1,3)"}},
+      {"of:cell-content() < [$'My sheet'.A1]", Type::CellIs, "lessThan", {"'My sheet'!A1"}},
+      {"of:cell-content-is-between(20;30)", Type::CellIs, "between", {"20", "30"}},
+      {"cell-content-is-not-between(1,2)", Type::CellIs, "notBetween", {"1", "2"}},
+      {"of:is-true-formula(ISBLANK([.A1]))", Type::Expression, "", {"ISBLANK(A1)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.condition);
+    const auto rule = parseOdsCondition(c.condition);
+    ASSERT_TRUE(rule.has_value());
+    EXPECT_EQ(rule->type, c.type);
+    EXPECT_EQ(rule->comparison, c.comparison);
+    EXPECT_EQ(rule->formulas, c.formulas);
+  }
+  // Kinds left out, and conditions that are incomplete or cannot be translated.
+  for (const char* condition : {"duplicate", "top-elements(10)", "begins-with(\"a\")", "between(1)", "formula-is()",
+                                ">", "", "formula-is([.A1]~[.B1])", "=[.A1", "between(1,2"})
+    EXPECT_FALSE(parseOdsCondition(condition).has_value()) << condition;
+}
+
+TEST(OdsConditionText, AddressesOfCellsAndRanges) {
+  EXPECT_EQ(parseOdsRangeList("Data.A1:Data.B10 $'My. sheet'.$C$2 Data.A0 x.Y Data.B3:.A1 Data.XFE1", 10),
+            (std::vector<CellRect>{{1, 1, 10, 2}, {2, 3, 2, 3}, {1, 1, 3, 2}}));
+  EXPECT_EQ(parseOdsRangeList("A1 A2 A3", 2).size(), 2u);
+  EXPECT_FALSE(parseOdsCellRange("'Data.A1").has_value());
+  EXPECT_FALSE(parseOdsCellRange("Data.A1:").has_value());
 }
 
 }  // namespace

@@ -290,8 +290,12 @@ struct ColorScaleStop {
 struct ConditionalRule {
   enum class Type : std::uint8_t { CellIs, Expression, ColorScale, Other };
   Type type = Type::Other;
-  std::string comparison;               // cellIs: "greaterThan", "between", ... as the file names it
-  std::vector<std::string> formulas;    // in the application's syntax, relative to the first range's top left
+  std::string comparison;             // cellIs: "greaterThan", "between", ... as the file names it
+  std::vector<std::string> formulas;  // in the application's syntax, relative to the base cell
+  // The cell the formulas' relative references are relative to; 0: the
+  // first range's top left.
+  std::uint32_t baseRow = 0;
+  std::uint32_t baseColumn = 0;
   std::optional<std::uint32_t> format;  // index into Styles::differentialFormats
   std::int32_t priority = 0;            // lower first
   bool stopIfTrue = false;

@@ -92,8 +92,9 @@ bool ConditionalLooks::matches(Rule& rule, std::uint32_t row, std::uint32_t colu
   position.sheet = sheetIndex;
   position.row = row;
   position.column = column;
-  position.rowOffset = static_cast<std::int64_t>(row) - anchor.firstRow;
-  position.columnOffset = static_cast<std::int64_t>(column) - anchor.firstColumn;
+  const bool based = rule.rule->baseRow != 0 && rule.rule->baseColumn != 0;
+  position.rowOffset = static_cast<std::int64_t>(row) - (based ? rule.rule->baseRow : anchor.firstRow);
+  position.columnOffset = static_cast<std::int64_t>(column) - (based ? rule.rule->baseColumn : anchor.firstColumn);
   std::vector<formula::Value> operands;
   try {
     for (const auto& node : rule.formulas) {

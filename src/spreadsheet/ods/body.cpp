@@ -173,6 +173,7 @@ void OdsBody::start(std::string_view name, const char** attributes, std::string&
   if (name == "table:table") return startTable(attributes);
   if (name == "table:named-range" || name == "table:named-expression") return addName(name, attributes);
   if (sheet_ == nullptr) return;
+  if (!inCell_ && conditions_.start(name, attributes)) return;
   if (inCell_) {
     if (name == "text:p" || name == "text:h") {
       if (paragraphs_++ > 0) cellText_.push_back('\n');
@@ -249,10 +250,12 @@ void OdsBody::end(std::string_view name, std::string& text) {
     }
     return;
   }
+  conditions_.end(name);
   if (name == "table:table-row") {
     endRow();
   } else if (name == "table:table") {
     normalizeColumnRanges(sheet_->columns);
+    conditions_.finishTable(*sheet_);
     sheet_ = nullptr;
   }
 }
@@ -373,11 +376,13 @@ void OdsBody::startColumn(const char** attributes) {
   const std::string_view visibility = attribute(attributes, "table:visibility");
   range.hidden = visibility == "collapse" || visibility == "filter";
   const std::string_view cellStyle = attribute(attributes, "table:default-cell-style-name");
+  std::uint32_t conditions = 0;
   if (!cellStyle.empty() && cellStyle != "Default") {
     range.style = styles_.cellFormat(cellStyle);
     range.hasStyle = range.style != 0;
+    conditions = styles_.conditionSet(cellStyle);
   }
-  columnStyles_.push_back(ColumnStyleRun{range.first, range.last, range.hasStyle ? range.style : 0});
+  columnStyles_.push_back(ColumnStyleRun{range.first, range.last, range.hasStyle ? range.style : 0, conditions});
   if (range.hasWidth || range.hidden || range.hasStyle) sheet_->columns.push_back(range);
 }
 
@@ -388,6 +393,7 @@ void OdsBody::startRow(const char** attributes) {
   const std::string_view cellStyle = attribute(attributes, "table:default-cell-style-name");
   rowStyled_ = !cellStyle.empty() && cellStyle != "Default";
   rowStyle_ = rowStyled_ ? styles_.cellFormat(cellStyle) : 0;
+  rowConditions_ = rowStyled_ ? styles_.conditionSet(cellStyle) : 0;
   rowHeight_ = styles_.rowHeightPoints(attribute(attributes, "table:style-name"));
   column_ = 1;
   rowCells_.clear();
@@ -416,12 +422,16 @@ void OdsBody::startCell(const char** attributes, bool covered) {
     return;
   }
   const std::string_view styleName = attribute(attributes, "table:style-name");
-  if (!styleName.empty())
+  if (!styleName.empty()) {
     cell_.style = styles_.cellFormat(styleName);
-  else if (rowStyled_)
+    cell_.conditions = styles_.conditionSet(styleName);
+  } else if (rowStyled_) {
     cell_.style = rowStyle_;
-  else
-    cell_.style = columnStyleOf(cell_.column);
+    cell_.conditions = rowConditions_;
+  } else if (const ColumnStyleRun* run = columnRunOf(cell_.column)) {
+    cell_.style = run->style;
+    cell_.conditions = run->conditions;
+  }
   cellFont_ = styles_.styles().fonts[styles_.styles().cellFormats[cell_.style].fontId];
   cell_.rowSpan = countAttribute(attributes, "table:number-rows-spanned", kMaxRows);
   cell_.columnSpan = countAttribute(attributes, "table:number-columns-spanned", kMaxColumns);
@@ -540,12 +550,12 @@ bool OdsBody::showsWhenEmpty(std::uint32_t style) {
   return styles.cellFormats[style].fillId != 0 || styles.cellFormats[style].borderId != 0;
 }
 
-std::uint32_t OdsBody::columnStyleOf(std::uint32_t column) const {
+const OdsBody::ColumnStyleRun* OdsBody::columnRunOf(std::uint32_t column) const {
   const auto run = std::upper_bound(columnStyles_.begin(), columnStyles_.end(), column,
                                     [](std::uint32_t c, const ColumnStyleRun& r) { return c < r.first; });
-  if (run == columnStyles_.begin()) return 0;
+  if (run == columnStyles_.begin()) return nullptr;
   const ColumnStyleRun& found = *(run - 1);
-  return column <= found.last ? found.style : 0;
+  return column <= found.last ? &found : nullptr;
 }
 
 template <typename Add>
@@ -578,6 +588,7 @@ void OdsBody::endRow() {
   const std::uint32_t repeat = first > kMaxRows ? 0 : std::min<std::uint32_t>(rowRepeat_, kMaxRows - first + 1);
   row_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{row_} + rowRepeat_, kMaxRows + 1));
   if (repeat == 0) return;
+  addConditionCells(first, repeat);
   // Heights of the rows a sheet uses; the long runs that pad a sheet to its
   // last row are no rows anyone sees.
   if (rowHeight_ && *rowHeight_ > 0 && *rowHeight_ < 410 && repeat <= kMaxHeightRun)
@@ -643,6 +654,23 @@ void OdsBody::endRow() {
     if (!recorded && !anyValue) break;
   }
   rowCells_.clear();
+}
+
+void OdsBody::addConditionCells(std::uint32_t firstRow, std::uint32_t rows) {
+  CellRect run;
+  std::uint32_t set = 0;
+  for (const PendingCell& cell : rowCells_) {
+    if (cell.column > kMaxColumns) continue;
+    const std::uint32_t last = cell.column + std::min<std::uint32_t>(cell.repeat, kMaxColumns - cell.column + 1) - 1;
+    if (set != 0 && cell.conditions == set && cell.column == run.lastColumn + 1) {
+      run.lastColumn = last;
+      continue;
+    }
+    if (set != 0) conditions_.addStyledCells(set, run);
+    set = cell.conditions;
+    run = CellRect{firstRow, cell.column, firstRow + rows - 1, last};
+  }
+  if (set != 0) conditions_.addStyledCells(set, run);
 }
 
 }  // namespace velmora

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "spreadsheet/data/workbook_data.h"
+#include "spreadsheet/ods/conditional_formats.h"
 #include "spreadsheet/ods/style_sheet.h"
 
 namespace velmora {
@@ -26,7 +27,7 @@ struct OdsPictureFrame {
 
 class OdsBody {
  public:
-  explicit OdsBody(OdsStyleSheet& styles) : styles_(styles) {}
+  explicit OdsBody(OdsStyleSheet& styles) : styles_(styles), conditions_(styles) {}
 
   // `text` is what the stream collected since the last call that asked for
   // collection (see wantsText()); the caller clears it after each call.
@@ -46,6 +47,7 @@ class OdsBody {
     std::uint32_t column = 0;
     std::uint32_t repeat = 1;
     std::uint32_t style = 0;
+    std::uint32_t conditions = 0;  // OdsStyleSheet::conditionSet of the cell's style
     CellType type = CellType::Blank;
     bool formula = false;
     double number = 0;
@@ -69,10 +71,13 @@ class OdsBody {
   void startCell(const char** attributes, bool covered);
   void endCell();
   void endRow();
+  // The cells of the row whose styles carry conditions, a run at a time.
+  void addConditionCells(std::uint32_t firstRow, std::uint32_t rows);
   void addCell(std::uint32_t row, const PendingCell& pending);
   void addPrintRanges(std::string_view ranges);
   void addName(std::string_view element, const char** attributes);
-  std::uint32_t columnStyleOf(std::uint32_t column) const;
+  struct ColumnStyleRun;
+  const ColumnStyleRun* columnRunOf(std::uint32_t column) const;
   // A fill or a border: the format shows on a cell without a value.
   bool showsWhenEmpty(std::uint32_t style);
   // Calls `add(column)` for the columns of [first, last] whose default
@@ -85,6 +90,7 @@ class OdsBody {
   std::vector<std::unique_ptr<SheetData>> data_;
   std::vector<DefinedName> names_;
   SharedStrings strings_;
+  OdsConditionalFormats conditions_;
   std::uint64_t cellCount_ = 0;
 
   SheetData* sheet_ = nullptr;
@@ -92,6 +98,7 @@ class OdsBody {
     std::uint32_t first = 1;
     std::uint32_t last = 1;
     std::uint32_t style = 0;
+    std::uint32_t conditions = 0;
   };
   std::vector<ColumnStyleRun> columnStyles_;  // default cell format of the listed columns, ascending
   std::uint32_t nextColumn_ = 1;              // of table:table-column elements
@@ -101,6 +108,7 @@ class OdsBody {
   std::optional<double> rowHeight_;  // points, from the row's style
   static constexpr std::uint32_t kMaxHeightRun = 4096;
   std::uint32_t rowStyle_ = 0;
+  std::uint32_t rowConditions_ = 0;
   bool rowStyled_ = false;
   std::uint32_t column_ = 1;  // the next cell's column
   std::vector<PendingCell> rowCells_;

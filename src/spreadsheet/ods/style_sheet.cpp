@@ -12,15 +12,12 @@ namespace velmora {
 namespace {
 
 constexpr int kMaxParentDepth = 16;
+// Conditions a style carries beyond this are left out.
+constexpr std::size_t kMaxStyleMaps = 64;
 
 std::optional<std::uint32_t> parseColor(const char* value) {
   if (value == nullptr) return std::nullopt;
-  std::string_view text(value);
-  if (text.size() != 7 || text.front() != '#') return std::nullopt;
-  std::uint32_t rgb = 0;
-  const auto result = std::from_chars(text.data() + 1, text.data() + 7, rgb, 16);
-  if (result.ec != std::errc() || result.ptr != text.data() + 7) return std::nullopt;
-  return rgb;
+  return parseHexColor(value);
 }
 
 std::string_view attribute(const char** attributes, std::string_view name) {
@@ -102,6 +99,14 @@ void inheritAll(OdsStyleProperties& into, const OdsStyleProperties& from) {
 
 }  // namespace
 
+std::optional<std::uint32_t> parseHexColor(std::string_view text) {
+  if (text.size() != 7 || text.front() != '#') return std::nullopt;
+  std::uint32_t rgb = 0;
+  const auto result = std::from_chars(text.data() + 1, text.data() + 7, rgb, 16);
+  if (result.ec != std::errc() || result.ptr != text.data() + 7) return std::nullopt;
+  return rgb;
+}
+
 std::optional<double> parseLengthPoints(std::string_view text) {
   double value = 0;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -134,7 +139,15 @@ bool OdsStyleSheet::start(std::string_view name, const char** attributes, bool a
   if (dataStyles_.begin(name, attributes)) return true;
   if (styleDepth_ > 0) {
     ++styleDepth_;
-    if (current_ != nullptr) readProperties(name, attributes, current_->properties);
+    if (current_ == nullptr) return true;
+    if (name == "style:map" && styleDepth_ == 2 && current_->family == "table-cell") {
+      if (current_->maps.size() < kMaxStyleMaps)
+        current_->maps.push_back(OdsStyleMap{std::string(attribute(attributes, "style:condition")),
+                                             std::string(attribute(attributes, "style:apply-style-name")),
+                                             std::string(attribute(attributes, "style:base-cell-address"))});
+      return true;
+    }
+    readProperties(name, attributes, current_->properties);
     return true;
   }
   if (name == "style:font-face") {
@@ -156,6 +169,8 @@ bool OdsStyleSheet::start(std::string_view name, const char** attributes, bool a
     style = OdsStyle{};
     style.family = attribute(attributes, "style:family");
     style.parent = attribute(attributes, "style:parent-style-name");
+    if (const std::string_view display = attribute(attributes, "style:display-name"); !automatic && !display.empty())
+      displayNames_[std::string(display)] = styleName;
     if (const char* data = findQualifiedAttribute(attributes, "style:data-style-name"))
       style.properties.dataStyle = data;
     current_ = &style;
@@ -444,6 +459,62 @@ std::optional<double> OdsStyleSheet::rowHeightPoints(std::string_view styleName)
 bool OdsStyleSheet::tableHidden(std::string_view styleName) {
   const OdsStyle* style = find(styleName, "table");
   return style != nullptr && style->properties.tableDisplay && !*style->properties.tableDisplay;
+}
+
+std::optional<std::uint32_t> OdsStyleSheet::differentialFormat(std::string_view styleName) {
+  styles();
+  const std::string key(styleName);
+  if (const auto known = differentials_.find(key); known != differentials_.end()) return known->second;
+  // Conditions name common styles, by name or by display name; an
+  // automatic style of that name is the last resort.
+  const OdsStyle* style = find(styleName, "table-cell", false);
+  if (const auto named = displayNames_.find(styleName); style == nullptr && named != displayNames_.end())
+    style = find(named->second, "table-cell", false);
+  if (style == nullptr) style = find(styleName, "table-cell");
+  std::optional<std::uint32_t> index;
+  if (style != nullptr) {
+    // What the style and its parents set; the default style is what the
+    // cell shows anyway.
+    OdsStyleProperties properties;
+    std::string_view name = styleName;
+    for (int depth = 0; style != nullptr && depth < kMaxParentDepth && name != "Default"; ++depth) {
+      inheritAll(properties, style->properties);
+      name = style->parent;
+      style = name.empty() ? nullptr : find(name, "table-cell", false);
+    }
+    DifferentialFormat format;
+    const auto rgb = [](std::uint32_t value) {
+      StyleColor color;
+      color.kind = StyleColor::Kind::Rgb;
+      color.rgb = value;
+      return color;
+    };
+    if (properties.background && *properties.background) format.fill = rgb(**properties.background);
+    if (properties.color) format.fontColor = rgb(*properties.color);
+    format.bold = properties.bold;
+    format.italic = properties.italic;
+    index = static_cast<std::uint32_t>(styles_.differentialFormats.size());
+    styles_.differentialFormats.push_back(format);
+  }
+  differentials_.emplace(key, index);
+  return index;
+}
+
+std::uint32_t OdsStyleSheet::conditionSet(std::string_view styleName) {
+  const std::string key(styleName);
+  if (const auto known = conditionSetOf_.find(key); known != conditionSetOf_.end()) return known->second;
+  std::uint32_t set = 0;
+  const OdsStyle* style = find(styleName, "table-cell");
+  for (int depth = 0; style != nullptr && depth < kMaxParentDepth; ++depth) {
+    if (!style->maps.empty()) {
+      conditionSets_.push_back(style->maps);
+      set = static_cast<std::uint32_t>(conditionSets_.size());
+      break;
+    }
+    style = style->parent.empty() ? nullptr : find(style->parent, "table-cell", false);
+  }
+  conditionSetOf_.emplace(key, set);
+  return set;
 }
 
 }  // namespace velmora

@@ -44,10 +44,19 @@ struct OdsStyleProperties {
   std::optional<bool> tableDisplay;
 };
 
+// A condition of a cell style (style:map): the style the cell takes while
+// the condition holds.
+struct OdsStyleMap {
+  std::string condition;
+  std::string applyStyle;
+  std::string baseCell;
+};
+
 struct OdsStyle {
   std::string family;
   std::string parent;
   OdsStyleProperties properties;
+  std::vector<OdsStyleMap> maps;
 };
 
 class OdsStyleSheet {
@@ -65,6 +74,14 @@ class OdsStyleSheet {
   std::optional<double> columnWidthPoints(std::string_view styleName);
   std::optional<double> rowHeightPoints(std::string_view styleName);
   bool tableHidden(std::string_view styleName);
+  // What a named cell style changes of a cell's look, as an index into
+  // Styles::differentialFormats (a style is found by its name or its
+  // display name); nothing when there is no such style.
+  std::optional<std::uint32_t> differentialFormat(std::string_view styleName);
+  // The conditions a cell style (or its parents) carries, as a number for
+  // conditions(); 0 when it carries none.
+  std::uint32_t conditionSet(std::string_view styleName);
+  const std::vector<OdsStyleMap>& conditions(std::uint32_t set) const { return conditionSets_[set - 1]; }
 
   // The workbook's styles as built so far; call after the last cell.
   Styles& styles();
@@ -79,6 +96,7 @@ class OdsStyleSheet {
 
   std::map<std::string, OdsStyle, std::less<>> common_;
   std::map<std::string, OdsStyle, std::less<>> automatic_;
+  std::map<std::string, std::string, std::less<>> displayNames_;  // common styles' display names -> names
   OdsStyle defaultCell_;
   std::map<std::string, std::string, std::less<>> fontFaces_;  // style:font-name -> family
   struct DataStyle {
@@ -95,8 +113,14 @@ class OdsStyleSheet {
   Styles styles_;
   std::unordered_map<std::string, std::uint32_t> formats_;  // style name -> cellFormats index
   std::unordered_map<std::string, std::uint32_t> codes_;    // data style name -> number format id
+  std::unordered_map<std::string, std::optional<std::uint32_t>> differentials_;
+  std::unordered_map<std::string, std::uint32_t> conditionSetOf_;  // cell style name -> conditionSets_ number
+  std::vector<std::vector<OdsStyleMap>> conditionSets_;
   std::uint32_t nextFormatId_ = 164;
 };
+
+// A colour "#rrggbb" as 0xRRGGBB.
+std::optional<std::uint32_t> parseHexColor(std::string_view text);
 
 // A length ("1.5cm", "0.889in", "64pt", "12mm", "20px") in points.
 std::optional<double> parseLengthPoints(std::string_view text);

@@ -71,6 +71,7 @@ constexpr KnownNamespace kNamespaces[] = {
     {"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0", "svg"},
     {"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0", "draw"},
     {"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0", "manifest"},
+    {"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0", "calcext"},
     {"http://www.w3.org/1999/xlink", "xlink"},
     {"urn:schemas-microsoft-com:office:spreadsheet", "ss"},
     {"urn:schemas-microsoft-com:office:excel", "x"},
