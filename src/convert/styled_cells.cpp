@@ -69,9 +69,10 @@ void SheetConverter::writeStyledSheetCell(std::string& rowText, const WalkedCell
                     span(attr.rowspan), own, text);
     return;
   }
-  // Pictures sit on the cell of their top-left corner.
+  // Pictures sit on the cell of their top-left corner and reach over the
+  // cells beside and below it, as on the sheet: the cell does not clip them.
   writeStyledCell(rowText, at.heading, at.format == HeadingFormat::MCol, classes, span(attr.colspan), span(attr.rowspan),
-                  own + "position:relative;", text + pictures_.markup(here.firstRow, here.firstColumn));
+                  own + "position:relative;overflow:visible;", text + pictures_.markup(here.firstRow, here.firstColumn));
 }
 
 bool SheetConverter::hasPictureAt(const WalkedCell& at) const {

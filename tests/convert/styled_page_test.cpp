@@ -73,7 +73,8 @@ struct Computed {
 struct Rendered {
   std::vector<std::vector<Computed>> rows;
   // Per picture: its image's natural width, its shown width and height, its
-  // place from its cell's corner and the cell's text.
+  // place from its cell's corner, the cell's text, and 1 when its far corner
+  // shows (not cut off by the cell).
   std::string pictures;
 };
 
@@ -95,7 +96,8 @@ Rendered render(const fs::path& page, const fs::path& copy) {
       "const q=document.createElement('pre');q.id='pictures';q.textContent=[...document.images].map(i=>{"
       "const r=i.getBoundingClientRect(),c=i.closest('td').getBoundingClientRect();"
       "return [i.naturalWidth,Math.round(r.width),Math.round(r.height),Math.round(r.left-c.left),"
-      "Math.round(r.top-c.top),i.closest('td').textContent].join('|')}).join('\\n');"
+      "Math.round(r.top-c.top),i.closest('td').textContent,"
+      "+(document.elementFromPoint(r.right-2,r.bottom-2)===i)].join('|')}).join('\\n');"
       "document.body.appendChild(q)})</script>";
   html.insert(html.rfind("</body>"), script);
   FILE* file = std::fopen(copy.c_str(), "wb");
@@ -200,8 +202,9 @@ TEST(StyledPage, ChromiumShowsTheWorkbooksLook) {
   EXPECT_EQ(rows[7][3].background, "rgb(255, 255, 0)");
   // Wrapped text runs onto more lines than one.
   EXPECT_GT(rows[7][2].height, 30);
-  // The logo, written beside the page, on D9 at its offset and size.
-  EXPECT_EQ(rendered.pictures, "1|40|40|5|2| ");
+  // The logo, written beside the page, on D9 at its offset and size, whole
+  // though it is taller than its row.
+  EXPECT_EQ(rendered.pictures, "1|40|40|5|2| |1");
   EXPECT_TRUE(fs::exists(folder.at("page.img1.png")));
 }
 
