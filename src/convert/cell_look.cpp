@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "fonts/text_measurer.h"
@@ -173,6 +174,42 @@ void addBorder(std::string& out, std::string_view edge, BorderLine line, const S
   out += ';';
 }
 
+// Sixteenths of a cell a fill pattern draws in its foreground colour, as the
+// application draws its patterns; -1 for a name it does not draw.
+int patternCoverage(std::string_view pattern) {
+  struct Entry {
+    std::string_view name;
+    int sixteenths;
+  };
+  static constexpr Entry kPatterns[] = {
+      {"solid", 16},         {"darkGray", 12},    {"darkGrid", 12},       {"darkTrellis", 12},  {"mediumGray", 8},
+      {"darkHorizontal", 8}, {"darkVertical", 8}, {"darkDown", 8},        {"darkUp", 8},        {"lightGrid", 7},
+      {"lightTrellis", 6},   {"lightGray", 4},    {"lightHorizontal", 4}, {"lightVertical", 4}, {"lightDown", 4},
+      {"lightUp", 4},        {"gray125", 2},      {"gray0625", 1}};
+  for (const Entry& entry : kPatterns)
+    if (entry.name == pattern) return entry.sixteenths;
+  return -1;
+}
+
+// The colour a fill shows from a reading distance: of a pattern, the colour
+// that covers more of the cell, the mean of the two where each covers half.
+std::optional<std::int32_t> shownFillColor(Workbook& book, std::uint32_t style) {
+  // A solid fill's foreground, a pattern's background.
+  const std::optional<std::int32_t> resolved = book.resolvedStyle(style).fillColor;
+  const Styles& styles = book.info().styles;
+  const std::uint32_t fillId = book.cellFormat(style).fillId;
+  if (!resolved || fillId >= styles.fills.size()) return resolved;
+  const FillStyle& fill = styles.fills[fillId];
+  const int coverage = patternCoverage(fill.pattern);
+  if (coverage < 8 || coverage == 16) return resolved;
+  const std::int32_t drawn = resolveColor(fill.foreground, styles).value_or(0);
+  if (coverage > 8) return drawn;
+  std::int32_t mean = 0;
+  for (int shift = 0; shift < 24; shift += 8)
+    mean |= ((((drawn >> shift) & 0xFF) + ((*resolved >> shift) & 0xFF)) / 2) << shift;
+  return mean;
+}
+
 }  // namespace
 
 std::string formatDeclarations(Workbook& book, std::uint32_t style) {
@@ -180,7 +217,8 @@ std::string formatDeclarations(Workbook& book, std::uint32_t style) {
   const CellFormat& format = book.cellFormat(style);
   const Workbook::ResolvedStyle& resolved = book.resolvedStyle(style);
   std::string out = fontDeclarations(resolved.font, styles);
-  if (resolved.fillColor) out += "background-color:" + cssColor(*resolved.fillColor) + ";";
+  if (const std::optional<std::int32_t> fill = shownFillColor(book, style))
+    out += "background-color:" + cssColor(*fill) + ";";
   if (book.styleHasBorder(style)) {
     const BorderStyle& border = styles.borders[format.borderId];
     addBorder(out, "top", border.top, border.topColor, styles);

@@ -3,6 +3,11 @@
 #include "convert/cell_look.h"
 
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
+
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/worksheet.h"
+#include "support/scratch_folder.h"
 
 namespace velmora {
 namespace {
@@ -42,6 +47,38 @@ TEST(CellLook, FontFamilyListsReachTheThemesFacesAndTheirStandIns) {
   font.name = "Calibri";
   font.scheme = FontScheme::Minor;
   EXPECT_EQ(fontDeclarations(font, Styles{}), "font-family:\"Calibri\",\"Carlito\",\"IPAPGothic\",sans-serif;");
+}
+
+TEST(CellLook, PatternFillsShowTheColourThatCoversMostOfTheCell) {
+  struct Case {
+    std::uint8_t pattern;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {LXW_PATTERN_DARK_TRELLIS, "#003366"},    {LXW_PATTERN_MEDIUM_GRAY, "#7F5973"},  // half and half: the mean
+      {LXW_PATTERN_DARK_HORIZONTAL, "#7F5973"}, {LXW_PATTERN_LIGHT_GRID, "#FF8080"},   // mostly background
+      {LXW_PATTERN_GRAY_125, "#FF8080"},
+  };
+  testing::ScratchFolder folder;
+  const std::string path = folder.at("fills.xlsx");
+  lxw_workbook* written = workbook_new(path.c_str());
+  lxw_worksheet* sheet = workbook_add_worksheet(written, "Fills");
+  for (lxw_row_t row = 0; row < std::size(cases); ++row) {
+    lxw_format* fill = workbook_add_format(written);
+    format_set_pattern(fill, cases[row].pattern);
+    format_set_fg_color(fill, 0x003366);
+    format_set_bg_color(fill, 0xFF8080);
+    worksheet_write_string(sheet, row, 0, "網", fill);
+  }
+  ASSERT_EQ(workbook_close(written), LXW_NO_ERROR);
+  Application application;
+  auto book = application.openWorkbook(path);
+  Worksheet& fills = book->sheet("Fills");
+  for (std::uint32_t row = 0; row < std::size(cases); ++row) {
+    const std::string declarations = formatDeclarations(*book, fills.styleAt(row + 1, 1));
+    EXPECT_NE(declarations.find("background-color:" + std::string(cases[row].shown) + ";"), std::string::npos)
+        << "pattern " << int{cases[row].pattern} << ": " << declarations;
+  }
 }
 
 }  // namespace
