@@ -53,6 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       velmora::fuzzing::checkSheet(*sheet, styles.cellFormats.size(), strings.size());
       for (const velmora::CellRect& merge : sheet->merges)
         if (merge.lastRow > velmora::kMaxRows || merge.lastColumn > velmora::kMaxColumns) __builtin_trap();
+      for (const velmora::ConditionalFormat& format : sheet->conditionalFormats) {
+        if (format.ranges.empty() || format.rules.empty()) __builtin_trap();
+        for (const velmora::CellRect& range : format.ranges)
+          if (range.firstRow > range.lastRow || range.firstColumn > range.lastColumn ||
+              range.lastRow > velmora::kMaxRows || range.lastColumn > velmora::kMaxColumns)
+            __builtin_trap();
+        for (const velmora::ConditionalRule& rule : format.rules)
+          if ((rule.format && *rule.format >= styles.differentialFormats.size()) ||
+              (rule.type == velmora::ConditionalRule::Type::ColorScale && rule.stops.size() < 2))
+            __builtin_trap();
+      }
     }
   } catch (const velmora::WorkbookReadError&) {
   }

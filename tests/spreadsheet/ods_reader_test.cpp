@@ -832,6 +832,65 @@ TEST_F(OdsFile, StyleConditionsHoldOverTheCellsUsingTheStyle) {
                       {1, 3, {}, {}, {}, {}}});
 }
 
+// Gnumeric writes a workbook's conditional formats as the conditions of
+// cell styles: they show on the same cells as in the source.
+TEST_F(OdsFile, SavedByGnumericKeepsTheConditionalFormatsOfItsXlsxSource) {
+  const std::string xlsx = folder.at("conditions.xlsx");
+  lxw_workbook* book = workbook_new(xlsx.c_str());
+  lxw_worksheet* sheet = workbook_add_worksheet(book, "Data");
+  for (int r = 0; r < 6; ++r) {
+    worksheet_write_number(sheet, r, 0, (r + 1) * 10, nullptr);
+    worksheet_write_number(sheet, r, 1, r % 3, nullptr);
+  }
+  lxw_format* alarm = workbook_add_format(book);
+  format_set_bg_color(alarm, 0xFFC7CE);
+  format_set_font_color(alarm, 0x9C0006);
+  lxw_format* slanted = workbook_add_format(book);
+  format_set_italic(slanted);
+  lxw_format* strong = workbook_add_format(book);
+  format_set_bold(strong);
+  format_set_font_color(strong, 0x0000FF);
+  lxw_conditional_format over = {};
+  over.type = LXW_CONDITIONAL_TYPE_CELL;
+  over.criteria = LXW_CONDITIONAL_CRITERIA_GREATER_THAN;
+  over.value = 35;
+  over.format = alarm;
+  worksheet_conditional_format_range(sheet, 0, 0, 5, 0, &over);
+  lxw_conditional_format between = {};
+  between.type = LXW_CONDITIONAL_TYPE_CELL;
+  between.criteria = LXW_CONDITIONAL_CRITERIA_BETWEEN;
+  between.min_value = 10;
+  between.max_value = 20;
+  between.format = slanted;
+  worksheet_conditional_format_range(sheet, 0, 0, 5, 0, &between);
+  char expression[] = "=$A1>=30";
+  lxw_conditional_format formula = {};
+  formula.type = LXW_CONDITIONAL_TYPE_FORMULA;
+  formula.value_string = expression;
+  formula.format = strong;
+  worksheet_conditional_format_range(sheet, 1, 1, 5, 1, &formula);
+  ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+  const std::string ods = folder.at("conditions.ods");
+  testing::saveAsOds(xlsx, ods);
+
+  auto source = application.openWorkbook(xlsx);
+  auto saved = application.openWorkbook(ods);
+  ASSERT_FALSE(saved->sheet("Data").data().conditionalFormats.empty());
+  ConditionalLooks from(source->sheet("Data")), to(saved->sheet("Data"));
+  int shown = 0;
+  for (std::uint32_t row = 1; row <= 7; ++row)
+    for (std::uint32_t column = 1; column <= 3; ++column) {
+      SCOPED_TRACE(::testing::Message() << "row " << row << " column " << column);
+      const ConditionalLook a = from.at(row, column), b = to.at(row, column);
+      EXPECT_EQ(b.fill, a.fill);
+      EXPECT_EQ(b.fontColor, a.fontColor);
+      EXPECT_EQ(b.bold, a.bold);
+      EXPECT_EQ(b.italic, a.italic);
+      shown += a.empty() ? 0 : 1;
+    }
+  EXPECT_EQ(shown, 2 + 3 + 3);  // A1:A2 slanted, A4:A6 alarmed, B4:B6 strong
+}
+
 // A list that claims more than a page can test for every cell is cut to a
 // bound, keeping its first formats whole.
 TEST_F(OdsFile, AnOversizedConditionListIsCut) {
