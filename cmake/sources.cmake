@@ -138,6 +138,7 @@ set(VELMORA_CORE_SOURCES
   src/spreadsheet/spreadsheetml/style_table.cpp
   src/spreadsheet/xls/byte_strings.cpp
   src/spreadsheet/xls/compound_file.cpp
+  src/spreadsheet/xls/conditional_formats.cpp
   src/spreadsheet/xls/decryption.cpp
   src/spreadsheet/xls/office_art.cpp
   src/spreadsheet/xls/reader.cpp

@@ -41,6 +41,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (picture.bytes.empty() || picture.extension.empty() || picture.width == 0 || picture.height == 0 ||
             picture.row == 0 || picture.column == 0 || picture.column > velmora::kMaxColumns)
           __builtin_trap();
+      // Conditional formats: ranges inside the sheet, rules each with what
+      // it needs (formulas for comparisons, two or three points for a scale).
+      for (const velmora::ConditionalFormat& format : sheet->conditionalFormats) {
+        if (format.ranges.empty() || format.rules.empty()) __builtin_trap();
+        for (const velmora::CellRect& rect : format.ranges)
+          if (rect.firstRow < 1 || rect.firstRow > rect.lastRow || rect.lastRow > velmora::kMaxRows ||
+              rect.firstColumn < 1 || rect.firstColumn > rect.lastColumn || rect.lastColumn > velmora::kMaxColumns)
+            __builtin_trap();
+        for (const velmora::ConditionalRule& rule : format.rules) {
+          if (rule.type == velmora::ConditionalRule::Type::ColorScale && (rule.stops.size() < 2 || rule.stops.size() > 3))
+            __builtin_trap();
+          if (rule.type == velmora::ConditionalRule::Type::CellIs && rule.formulas.size() > 2) __builtin_trap();
+        }
+      }
       for (const velmora::CellRecord& cell : sheet->cells) {
         if (cell.style >= styles.cellFormats.size()) __builtin_trap();
         if (cell.type == velmora::CellType::Text) {

@@ -297,7 +297,9 @@ struct ConditionalRule {
   std::uint32_t baseRow = 0;
   std::uint32_t baseColumn = 0;
   std::optional<std::uint32_t> format;  // index into Styles::differentialFormats
-  std::int32_t priority = 0;            // lower first
+  // The look kept with the rule itself (.xls stores it there), used instead of `format`.
+  std::optional<DifferentialFormat> look;
+  std::int32_t priority = 0;  // lower first
   bool stopIfTrue = false;
   std::vector<ColorScaleStop> stops;  // two or three
 };

@@ -72,8 +72,11 @@ ConditionalLook ConditionalLooks::at(std::uint32_t row, std::uint32_t column) {
       continue;
     }
     if (!matches(rule, row, column)) continue;
-    if (rule.rule->format && *rule.rule->format < styles.differentialFormats.size()) {
-      const DifferentialFormat& format = styles.differentialFormats[*rule.rule->format];
+    const DifferentialFormat* given = rule.rule->look ? &*rule.rule->look : nullptr;
+    if (given == nullptr && rule.rule->format && *rule.rule->format < styles.differentialFormats.size())
+      given = &styles.differentialFormats[*rule.rule->format];
+    if (given != nullptr) {
+      const DifferentialFormat& format = *given;
       if (!look.fill && format.fill) look.fill = resolveColor(*format.fill, styles);
       if (!look.fontColor && format.fontColor) look.fontColor = resolveColor(*format.fontColor, styles);
       if (!look.bold) look.bold = format.bold;

@@ -7,6 +7,7 @@
 
 #include "spreadsheet/data/cell_text_limit.h"
 #include "spreadsheet/xls/byte_strings.h"
+#include "spreadsheet/xls/conditional_formats.h"
 #include "spreadsheet/xls/records.h"
 #include "spreadsheet/xls/sheet_pictures.h"
 #include "text/code_page.h"
@@ -259,6 +260,7 @@ class SheetScanner {
 
   void finish() {
     SheetData& data = *data_;
+    data.conditionalFormats = conditionals_.finish();
     if (sawSharedIndex_ && maxSharedIndex_ >= source_.sharedStrings().size()) xls::malformed("a shared string index");
     if (!ordered_) sortCells();
     std::stable_sort(rowAttributes_.begin(), rowAttributes_.end(),
@@ -406,6 +408,7 @@ class SheetScanner {
 
   void handle(const Record& r, RecordCursor& cursor) {
     Fields in(r.data);
+    if (data_ != nullptr && !source_.biff5) conditionals_.take(r.type, r.data);
     switch (r.type) {
       case record::LabelSst:
       case record::Label:
@@ -670,6 +673,7 @@ class SheetScanner {
   std::uint32_t objects_ = 0;
   std::vector<std::size_t> pictureObjects_;  // ascending
   std::uint32_t notes_ = 0;                  // Excel 5.0/95 only
+  xls::ConditionalFormatRecords conditionals_;
 };
 
 }  // namespace

@@ -414,6 +414,8 @@ std::uint32_t xlsFontIndex(std::uint16_t font, const Styles& styles) {
   return index < styles.fonts.size() ? index : 0;
 }
 
+StyleColor xlsPaletteColor(std::uint32_t index) { return indexedColor(index); }
+
 XlsGlobals readXlsGlobals(std::string_view stream, bool decrypted) {
   XlsGlobals globals;
   RecordCursor cursor(stream, 0);

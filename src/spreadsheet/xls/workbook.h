@@ -38,4 +38,8 @@ std::string readXlsDrawingGroup(std::string_view stream, std::size_t offset);
 // its position in Styles::fonts.
 std::uint32_t xlsFontIndex(std::uint16_t font, const Styles& styles);
 
+// A colour as records give it, a palette index: 64 and 65 are the window's
+// text and background, higher numbers automatic.
+StyleColor xlsPaletteColor(std::uint32_t index);
+
 }  // namespace velmora

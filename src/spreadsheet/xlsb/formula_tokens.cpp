@@ -169,11 +169,22 @@ class Translator {
     std::int64_t c = static_cast<std::int64_t>(column & 0x3FFF);
     std::int64_t r = static_cast<std::int64_t>(row);
     if (offsets) {
+      // An .xls sheet has 65,536 rows and 256 columns: its offsets wrap there.
+      const std::int64_t rows = context_.biff8 ? 0x10000 : kMaxRows, columns = context_.biff8 ? 0x100 : kMaxColumns;
       if (columnRelative) {
-        if (c & 0x2000) c -= 0x4000;  // 14-bit signed offset
-        c = (static_cast<std::int64_t>(context_.column) + c) & (kMaxColumns - 1);
+        if (context_.biff8) {
+          c &= 0xFF;  // 8-bit signed offset
+          if (c & 0x80) c -= 0x100;
+        } else if (c & 0x2000) {
+          c -= 0x4000;  // 14-bit signed offset
+        }
+        c = (static_cast<std::int64_t>(context_.column) + c) & (columns - 1);
       }
-      if (rowRelative) r = (static_cast<std::int64_t>(context_.row) + static_cast<std::int32_t>(row)) & (kMaxRows - 1);
+      if (rowRelative) {
+        const std::int64_t offset = context_.biff8 ? static_cast<std::int16_t>(row)
+                                                   : static_cast<std::int64_t>(static_cast<std::int32_t>(row));
+        r = (static_cast<std::int64_t>(context_.row) + offset) & (rows - 1);
+      }
     }
     if (r < 0 || r >= kMaxRows || c < 0 || c >= kMaxColumns) return false;
     if (!columnRelative) out += '$';
@@ -203,8 +214,9 @@ class Translator {
 
   bool reference(Reader& in, bool area, bool offsets, std::string prefix) {
     std::uint64_t row = 0, lastRow = 0, column = 0, lastColumn = 0;
-    if (!in.take(4, row)) return false;
-    if (area && !in.take(4, lastRow)) return false;
+    const std::size_t rowBytes = context_.biff8 ? 2 : 4;
+    if (!in.take(rowBytes, row)) return false;
+    if (area && !in.take(rowBytes, lastRow)) return false;
     if (!in.take(2, column)) return false;
     if (area && !in.take(2, lastColumn)) return false;
     std::string text = std::move(prefix);
@@ -348,14 +360,17 @@ class Translator {
   }
 
   bool stringConstant(Reader& in) {
-    std::uint64_t length = 0;
-    if (!in.take(2, length)) return false;
+    std::uint64_t length = 0, flags = 1;
+    // .xls: a one-byte length, then whether the characters take two bytes each.
+    if (context_.biff8 ? !in.take(1, length) || !in.take(1, flags) : !in.take(2, length)) return false;
+    const std::size_t unitBytes = (flags & 0x01) != 0 ? 2 : 1;
     std::string_view units;
-    if (!in.bytes(length * 2, units)) return false;
+    if (!in.bytes(length * unitBytes, units)) return false;
     std::string text = "\"";
     for (std::size_t i = 0; i < length; ++i) {
-      const auto unit = static_cast<char32_t>(static_cast<unsigned char>(units[2 * i]) |
-                                              static_cast<unsigned char>(units[2 * i + 1]) << 8);
+      const auto low = static_cast<unsigned char>(units[unitBytes * i]);
+      const auto unit =
+          static_cast<char32_t>(unitBytes == 1 ? low : low | static_cast<unsigned char>(units[2 * i + 1]) << 8);
       if (unit == U'"') text += '"';
       appendUtf8(text, unit >= 0xD800 && unit <= 0xDFFF ? U'\uFFFD' : unit);
     }
@@ -379,7 +394,8 @@ class Translator {
   bool functionToken(std::uint64_t base, Reader& in) {
     std::uint64_t value = 0;
     if (base == 0x23) {  // a defined name, numbered from 1 in workbook order
-      if (!in.take(4, value)) return false;
+      std::string_view reserved;
+      if (context_.biff8 ? !in.take(2, value) || !in.bytes(2, reserved) : !in.take(4, value)) return false;
       if (context_.names == nullptr || value == 0 || value > context_.names->size())
         return fail("a name that does not exist");
       stack_.push_back(Piece{(*context_.names)[value - 1], kOperand});
@@ -400,31 +416,32 @@ class Translator {
 
   bool referenceToken(std::uint64_t base, Reader& in) {
     std::string_view skipped;
+    const bool offsets = context_.relativeOffsets;
+    // The sizes of the references to deleted cells, .xlsb then .xls.
+    const auto deleted = [&](std::size_t biff12, std::size_t biff8) {
+      if (!in.bytes(context_.biff8 ? biff8 : biff12, skipped)) return false;
+      stack_.push_back(Piece{"#REF!", kOperand});
+      return true;
+    };
     switch (base) {
-      case 0x24: return reference(in, false, false, "");
-      case 0x25: return reference(in, true, false, "");
+      case 0x24: return reference(in, false, offsets, "");
+      case 0x25: return reference(in, true, offsets, "");
       case 0x26:  // an area expression: reserved bytes and length; the expression follows
       case 0x27:
       case 0x28: return in.bytes(6, skipped);
       case 0x29: return in.bytes(2, skipped);
-      case 0x2A:
-      case 0x2B:
-        if (!in.bytes(base == 0x2A ? 6 : 12, skipped)) return false;
-        stack_.push_back(Piece{"#REF!", kOperand});
-        return true;
+      case 0x2A: return deleted(6, 4);
+      case 0x2B: return deleted(12, 8);
       case 0x2C: return reference(in, false, true, "");
       case 0x2D: return reference(in, true, true, "");
       case 0x3A:
       case 0x3B: {
         std::string prefix;
         if (!sheetPrefix(in, prefix)) return false;
-        return reference(in, base == 0x3B, false, std::move(prefix));
+        return reference(in, base == 0x3B, offsets, std::move(prefix));
       }
-      case 0x3C:
-      case 0x3D:
-        if (!in.bytes(base == 0x3C ? 8 : 14, skipped)) return false;
-        stack_.push_back(Piece{"#REF!", kOperand});
-        return true;
+      case 0x3C: return deleted(8, 6);
+      case 0x3D: return deleted(14, 10);
       default: return unreadToken();
     }
   }

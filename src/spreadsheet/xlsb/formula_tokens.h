@@ -3,6 +3,8 @@
 // tokens), turned into the text the formula engine parses: references and
 // areas (also on other sheets and relative to a shared formula's first
 // cell), operators, constants, defined names and the built-in functions.
+// .xlsb and .xls (BIFF8) tokens are the same but for the sizes of rows,
+// columns and strings.
 
 #include <cstdint>
 #include <optional>
@@ -26,6 +28,11 @@ struct FormulaContext {
   // The cell relative references count from (0-based), for shared formulas.
   std::uint32_t row = 0;
   std::uint32_t column = 0;
+  // .xls tokens: 16-bit rows, 8-bit columns, strings with a one-byte length.
+  bool biff8 = false;
+  // Every reference's relative parts are offsets from that cell, as
+  // conditional formats store them.
+  bool relativeOffsets = false;
 };
 
 struct FormulaText {
