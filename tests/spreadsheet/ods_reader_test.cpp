@@ -721,7 +721,8 @@ constexpr std::int32_t kPink = 0xCEC7FF, kDarkRed = 0x06009C, kBlue = 0xFF0000;
 
 // The table's own list: comparisons and a formula applying named styles
 // (found by their display names), a formula relative to a base cell that is
-// not the range's corner, and a three-colour scale. The style conditions the
+// not the range's corner, and a three-colour scale whose colour shows over
+// a condition's fill. The style conditions the
 // producer writes beside the list for older readers are not read twice, and
 // kinds left out (duplicates, data bars) and bad addresses give no rules.
 TEST_F(OdsFile, TheTablesConditionListGivesComparisonsFormulasAndScales) {
@@ -749,6 +750,9 @@ TEST_F(OdsFile, TheTablesConditionListGivesComparisonsFormulasAndScales) {
       "<calcext:conditional-format calcext:target-range-address=\"Data.B1:Data.B5\">"
       "<calcext:condition calcext:apply-style-name=\"Strong\" calcext:value=\"formula-is([.A3]&gt;=30)\" "
       "calcext:base-cell-address=\"Data.B3\"/></calcext:conditional-format>"
+      "<calcext:conditional-format calcext:target-range-address=\"Data.C3\">"
+      "<calcext:condition calcext:apply-style-name=\"ConditionalStyle_1\" calcext:value=\"=3\" "
+      "calcext:base-cell-address=\"Data.C3\"/></calcext:conditional-format>"
       "<calcext:conditional-format calcext:target-range-address=\"Data.C1:Data.C5\"><calcext:color-scale>"
       "<calcext:color-scale-entry calcext:value=\"0\" calcext:type=\"minimum\" calcext:color=\"#000000\"/>"
       "<calcext:color-scale-entry calcext:value=\"50\" calcext:type=\"percentile\" calcext:color=\"#808080\"/>"
@@ -766,7 +770,7 @@ TEST_F(OdsFile, TheTablesConditionListGivesComparisonsFormulasAndScales) {
   Worksheet& sheet = book->sheet("Data");
 
   const auto& formats = sheet.data().conditionalFormats;
-  ASSERT_EQ(formats.size(), 3u);
+  ASSERT_EQ(formats.size(), 4u);
   ASSERT_EQ(formats[0].rules.size(), 2u);
   EXPECT_EQ(formats[0].rules[0].comparison, "greaterThan");
   EXPECT_EQ(formats[0].rules[0].formulas, std::vector<std::string>{"30"});
@@ -775,9 +779,9 @@ TEST_F(OdsFile, TheTablesConditionListGivesComparisonsFormulasAndScales) {
   EXPECT_EQ(formula.type, ConditionalRule::Type::Expression);
   EXPECT_EQ(formula.formulas, std::vector<std::string>{"A3>=30"});
   EXPECT_EQ(std::pair(formula.baseRow, formula.baseColumn), std::pair(3u, 2u));
-  ASSERT_EQ(formats[2].rules.at(0).stops.size(), 3u);
-  EXPECT_EQ(formats[2].rules[0].stops[1].kind, ColorScaleStop::Kind::Percentile);
-  EXPECT_EQ(formats[2].rules[0].stops[1].value, 50);
+  ASSERT_EQ(formats[3].rules.at(0).stops.size(), 3u);
+  EXPECT_EQ(formats[3].rules[0].stops[1].kind, ColorScaleStop::Kind::Percentile);
+  EXPECT_EQ(formats[3].rules[0].stops[1].value, 50);
 
   ConditionalLooks looks(sheet);
   expectLooks(looks, {{1, 1, {}, kBlue, true, true},  // 10: between 10 and 20
@@ -792,6 +796,8 @@ TEST_F(OdsFile, TheTablesConditionListGivesComparisonsFormulasAndScales) {
   // 1..5: black at 1, grey at the median 3, white at 5, mixed between.
   const std::int32_t scale[] = {0x000000, 0x404040, 0x808080, 0xC0C0C0, 0xFFFFFF};
   for (std::uint32_t r = 1; r <= 5; ++r) EXPECT_EQ(looks.at(r, 3).fill, scale[r - 1]) << "C" << r;
+  // C3 is 3: the condition's font colour, under the scale's fill.
+  EXPECT_EQ(looks.at(3, 3).fontColor, kDarkRed);
 }
 
 // Without the list, the conditions of a cell style (as other producers

@@ -167,9 +167,16 @@ void OdsConditionalFormats::addStyleMaps(SheetData& sheet) {
 void OdsConditionalFormats::finishTable(SheetData& sheet) {
   // A producer that writes the list also writes its simpler conditions as
   // style conditions, for older readers: the list holds them all.
-  if (listed_)
+  if (listed_) {
+    // A cell takes the colour of the first scale that covers it, over the
+    // fill of the first condition that holds: scales go first.
+    std::int32_t next = 0;
+    for (const bool scales : {true, false})
+      for (ConditionalFormat& format : formats_)
+        for (ConditionalRule& rule : format.rules)
+          if ((rule.type == ConditionalRule::Type::ColorScale) == scales) rule.priority = next++;
     sheet.conditionalFormats = std::move(formats_);
-  else
+  } else
     addStyleMaps(sheet);
   formats_.clear();
   listed_ = inList_ = inFormat_ = inScale_ = false;
