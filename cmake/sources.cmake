@@ -34,6 +34,7 @@ set(VELMORA_CORE_SOURCES
   src/convert/table_plan.cpp
   src/convert/table_walk.cpp
   src/convert/text_escape.cpp
+  src/convert/text_reach.cpp
   src/filelist/book_nodes.cpp
   src/filelist/check_marks.cpp
   src/filelist/file_tree.cpp

@@ -141,7 +141,8 @@ std::string_view horizontalCss(HorizontalAlign align) {
     case HorizontalAlign::Fill: return {};
     case HorizontalAlign::Left: return "text-align:left;";
     case HorizontalAlign::Right: return "text-align:right;";
-    // Centred across the selection: centred in its own cell.
+    // Centred across the selection: the page joins the empty cells of the
+    // selection to the cell, so centring in it centres across them.
     case HorizontalAlign::Center:
     case HorizontalAlign::CenterContinuous: return "text-align:center;";
     case HorizontalAlign::Justify: return "text-align:justify;";
@@ -211,6 +212,16 @@ std::optional<std::int32_t> shownFillColor(Workbook& book, std::uint32_t style) 
 }
 
 }  // namespace
+
+std::string rightEdgeDeclaration(Workbook& book, std::uint32_t style) {
+  std::string out;
+  if (book.styleHasBorder(style)) {
+    const Styles& styles = book.info().styles;
+    const BorderStyle& border = styles.borders[book.cellFormat(style).borderId];
+    addBorder(out, "right", border.right, border.rightColor, styles);
+  }
+  return out.empty() ? "border-right:none;" : out;
+}
 
 std::string formatDeclarations(Workbook& book, std::uint32_t style) {
   const Styles& styles = book.info().styles;

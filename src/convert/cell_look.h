@@ -49,6 +49,10 @@ std::string formatColorDeclaration(Workbook& book, std::uint32_t style, const Ce
 // The declarations of what a conditional format gives a cell.
 std::string lookDeclarations(const ConditionalLook& look);
 
+// "border-right:…;" of the format's right edge, "border-right:none;" when
+// it has none.
+std::string rightEdgeDeclaration(Workbook& book, std::uint32_t style);
+
 // True when text of the format takes its place from the General rule.
 bool takesGeneralPlace(const CellFormat& format);
 

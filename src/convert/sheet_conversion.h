@@ -21,6 +21,8 @@
 #include "convert/sheet_converter.h"
 #include "convert/table_plan.h"
 #include "convert/table_walk.h"
+#include "convert/text_reach.h"
+#include "fonts/text_measurer.h"
 #include "fs/system_error_text.h"
 #include "fs/text_stream.h"
 #include "html/html_tags.h"
@@ -137,6 +139,12 @@ class SheetConverter {
   std::uint8_t placeOf(const WalkedCell& at) const;
   bool formatHasColors(std::uint32_t style);
   bool hasPictureAt(const WalkedCell& at) const;
+  TextReach reachOf(const WalkedCell& at, std::string_view shown);
+  std::uint32_t centredRun(const WalkedCell& at) const;
+  int emptyPixels(const WalkedCell& at, bool right, int wanted) const;
+  bool emptyAt(std::uint32_t row, std::uint32_t column) const;
+  std::optional<int> textPixels(const WalkedCell& at, std::string_view shown, int room);
+  int innerPixels(const WalkedCell& at) const;
 
   const ConvertEnvironment& env_;
   const ConversionSettings& s_;
@@ -181,6 +189,10 @@ class SheetConverter {
   std::optional<ConditionalLooks> looks_;  // the sheet's conditional formats, when it has any
   ConditionalLook look_;                   // what they give the cell being written
   PagePictures pictures_;
+  TextReach reach_;                  // of the cell being written
+  std::uint32_t joinedThrough_ = 0;  // the last table column of the row joined to a cell on its left
+  TextMeasurer* measurer_ = nullptr;
+  std::optional<TextMeasurer> ownMeasurer_;  // when the run gives none
 };
 
 }  // namespace velmora::sheet_conversion

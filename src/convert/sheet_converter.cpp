@@ -39,10 +39,8 @@ constexpr std::uint64_t kCellsWrittenInBackground = 20000;
 void SheetConverter::run(const std::string& outputPath) {
   sheetName_ = sheet_.name();
   progressPrefix_ = "[" + sheetName_ + "] ワークシートを変換しています";
-  {
-    std::optional<TextMeasurer> own;
-    prepareSheet(s_, sheet_, env_.measurer ? env_.measurer : &own.emplace());
-  }
+  measurer_ = env_.measurer ? env_.measurer : &ownMeasurer_.emplace();
+  prepareSheet(s_, sheet_, measurer_);
 
   const PageName name = splitPageName(outputPath);
   range_ = chooseRange(s_, sheet_);
@@ -324,9 +322,11 @@ void SheetConverter::writeRow(TextStream& out, std::int32_t row, bool repeated, 
   }
   rowText_ += kCrLf;
   if (!repeated) bands_.startRow();
+  joinedThrough_ = 0;
   walk_->row(row, block, [&](const WalkedCell& at) {
     const bool shown = progress(row, at.through);
-    if (at.kind == WalkedCell::Kind::Covered) {
+    // Positions under a merged area, or joined to a cell on their left.
+    if (at.kind == WalkedCell::Kind::Covered || at.through <= joinedThrough_) {
       if (!repeated) skipBands(row, at.column, at.through);
       checkCancelNow(shown);
       return;
@@ -366,7 +366,9 @@ void SheetConverter::writeSheetCell(const WalkedCell& at, bool repeated) {
     const CellRect& here = at.cell->rect();
     look_ = looks_->at(here.firstRow, here.firstColumn);
   }
-  if (at.ownFont || at.spanned() || !look_.empty() || (styled_ && (formatHasColors(at.style) || hasPictureAt(at)))) {
+  reach_ = styled_ ? reachOf(at, text) : TextReach{};
+  if (at.ownFont || at.spanned() || !look_.empty() ||
+      (styled_ && (formatHasColors(at.style) || hasPictureAt(at) || reach_.any()))) {
     writeCellMarkup(rowText_, at, repeated, attr, text);
     return;
   }

@@ -60,19 +60,129 @@ void SheetConverter::writeStyledSheetCell(std::string& rowText, const WalkedCell
     own += formatColorDeclaration(sheet_.workbook(), at.style, sheet_.valueOf(*at.record));
   // What a conditional format gives wins over the format and the bands.
   own += lookDeclarations(look_);
+  own += reachDeclarations(reach_);
   const auto span = [](const std::string& value) {
     return value.empty() ? 1u : static_cast<std::uint32_t>(std::stoul(value));
   };
+  const std::uint32_t colspan = span(attr.colspan) + reach_.joined;
   const CellRect& here = at.cell->rect();
+  if (reach_.joined != 0) {
+    // The joined cells' right edge closes the run.
+    const std::uint32_t last = sheet_.styleAt(here.firstRow, here.firstColumn + reach_.joined);
+    if (last != at.style) own += rightEdgeDeclaration(sheet_.workbook(), last);
+    joinedThrough_ = at.column + colspan - 1;
+  }
+  const std::string shown = reach_.spills() ? spillBoxOpen(reach_, innerPixels(at)) + text + kSpillBoxClose
+                                            : std::string();
+  const std::string& content = reach_.spills() ? shown : text;
   if (!pictures_.at(here.firstRow, here.firstColumn)) {
-    writeStyledCell(rowText, at.heading, at.format == HeadingFormat::MCol, classes, span(attr.colspan),
-                    span(attr.rowspan), own, text);
+    writeStyledCell(rowText, at.heading, at.format == HeadingFormat::MCol, classes, colspan, span(attr.rowspan), own,
+                    content);
     return;
   }
   // Pictures sit on the cell of their top-left corner and reach over the
   // cells beside and below it, as on the sheet: the cell does not clip them.
-  writeStyledCell(rowText, at.heading, at.format == HeadingFormat::MCol, classes, span(attr.colspan), span(attr.rowspan),
-                  own + "position:relative;overflow:visible;", text + pictures_.markup(here.firstRow, here.firstColumn));
+  writeStyledCell(rowText, at.heading, at.format == HeadingFormat::MCol, classes, colspan, span(attr.rowspan),
+                  own + (reach_.spills() ? "position:relative;" : "position:relative;overflow:visible;"),
+                  content + pictures_.markup(here.firstRow, here.firstColumn));
+}
+
+// ---- how far a text reaches ----
+
+// Centre across selection takes in the empty cells to the right that carry
+// it too; a text wider than its cell runs over empty neighbours, or is made
+// smaller when its format shrinks it to fit.
+TextReach SheetConverter::reachOf(const WalkedCell& at, std::string_view shown) {
+  TextReach reach;
+  if (at.record == nullptr || at.record->type == CellType::Blank) return reach;
+  const CellFormat& format = sheet_.workbook().cellFormat(at.style);
+  if (format.horizontal == HorizontalAlign::CenterContinuous && !at.spanned()) {
+    reach.joined = centredRun(at);
+    return reach;
+  }
+  const bool shrinks = format.shrinkToFit && !format.wrapText && format.horizontal != HorizontalAlign::Justify &&
+                       format.horizontal != HorizontalAlign::Distributed;
+  const Spill spill = at.spanned() ? Spill::None : spillOf(format, at.record->type);
+  if (!shrinks && spill == Spill::None) return reach;
+  const int room = innerPixels(at);
+  const std::optional<int> width = textPixels(at, shown, room);
+  if (!width || *width <= room) return reach;
+  if (shrinks) {
+    reach.shrunkSize = shrunkFontSize(walk_->font(at).size.value_or(sheet_.workbook().font(at.style).size), *width, room);
+    return reach;
+  }
+  const int excess = *width - room;
+  if (spill == Spill::Right) reach.rightPixels = emptyPixels(at, true, excess);
+  if (spill == Spill::Left) reach.leftPixels = emptyPixels(at, false, excess);
+  if (spill == Spill::Both) {
+    // Centred text stays centred on its cell: as far each way as the
+    // nearer side allows.
+    const int half = (excess + 1) / 2;
+    const int side = std::min(emptyPixels(at, true, half), emptyPixels(at, false, half));
+    reach.leftPixels = reach.rightPixels = side;
+  }
+  return reach;
+}
+
+// The empty cells right of the cell that are centred across selection.
+std::uint32_t SheetConverter::centredRun(const WalkedCell& at) const {
+  const CellRect& here = at.cell->rect();
+  std::uint32_t run = 0;
+  for (std::uint32_t c = at.column + 1; c <= tableColumns_ && c != numberColumn_; ++c) {
+    const std::uint32_t column = here.firstColumn + (c - at.column);
+    if (!emptyAt(here.firstRow, column)) break;
+    const CellFormat& format = sheet_.workbook().cellFormat(sheet_.styleAt(here.firstRow, column));
+    if (format.horizontal != HorizontalAlign::CenterContinuous) break;
+    ++run;
+  }
+  return run;
+}
+
+// The width of the empty cells next to the cell, one way, in whole cells
+// until `wanted` pixels are reached.
+int SheetConverter::emptyPixels(const WalkedCell& at, bool right, int wanted) const {
+  const CellRect& here = at.cell->rect();
+  int pixels = 0;
+  for (std::uint32_t c = right ? at.column + 1 : at.column - 1; c >= 1 && c <= tableColumns_ && c != numberColumn_;
+       right ? ++c : --c) {
+    if (pixels >= wanted) break;
+    const std::uint32_t column = right ? here.firstColumn + (c - at.column) : here.firstColumn - (at.column - c);
+    if (!emptyAt(here.firstRow, column)) break;
+    pixels += widths_[c];
+  }
+  return pixels;
+}
+
+// No value, no merged area and no picture: a text may show over it.
+bool SheetConverter::emptyAt(std::uint32_t row, std::uint32_t column) const {
+  if (column < 1 || column > kMaxColumns) return false;
+  const CellRecord* cell = sheet_.findCell(row, column);
+  if (cell != nullptr && cell->type != CellType::Blank) return false;
+  return !sheet_.mergeAt(row, column) && !pictures_.at(row, column);
+}
+
+// The widest line of the cell's shown text in its font, in pixels; 0 for
+// a text that surely fits in `room`.
+std::optional<int> SheetConverter::textPixels(const WalkedCell& at, std::string_view shown, int room) {
+  const FontStyle& own = sheet_.workbook().font(at.style);
+  // The page's text has at least a byte per character: most texts are
+  // short of their cell even were every character as wide as the font is
+  // high, and need no measuring.
+  if (!at.ownFont && static_cast<double>(shown.size()) * own.size * 96 / 72 <= room) return 0;
+  const CellFont font = walk_->font(at);
+  const std::string name = font.name.value_or(own.name);
+  const TextFont measured{name, font.size.value_or(own.size), font.bold.value_or(own.bold),
+                          font.italic.value_or(own.italic)};
+  return measurer_->widestLine(at.cell->text(), measured);
+}
+
+// The cell's width inside its padding, its indent taken off.
+int SheetConverter::innerPixels(const WalkedCell& at) const {
+  int pixels = 0;
+  for (std::uint32_t c = at.column; c < at.column + at.colspan && c <= tableColumns_; ++c) pixels += widths_[c];
+  const int padding = s_.B_Table_CellPadding ? std::max<int>(0, s_.I_Table_CellPadding) : 2;
+  const int indent = sheet_.workbook().cellFormat(at.style).indent * (sheet_.workbook().defaultDigitWidth() + 2);
+  return pixels - 2 * padding - indent;
 }
 
 bool SheetConverter::hasPictureAt(const WalkedCell& at) const {

@@ -1,6 +1,7 @@
 // The look of a cell format as the style-sheet page writes it.
 
 #include "convert/cell_look.h"
+#include "convert/text_reach.h"
 
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
@@ -79,6 +80,63 @@ TEST(CellLook, PatternFillsShowTheColourThatCoversMostOfTheCell) {
     EXPECT_NE(declarations.find("background-color:" + std::string(cases[row].shown) + ";"), std::string::npos)
         << "pattern " << int{cases[row].pattern} << ": " << declarations;
   }
+}
+
+TEST(TextReach, OnlyTextsThatNeitherWrapNorShrinkRunOverTheirNeighbours) {
+  const auto format = [](HorizontalAlign align, bool wrap = false, bool shrink = false) {
+    CellFormat f;
+    f.horizontal = align;
+    f.wrapText = wrap;
+    f.shrinkToFit = shrink;
+    return f;
+  };
+  struct Case {
+    CellFormat format;
+    CellType type;
+    Spill spill;
+  };
+  const Case cases[] = {
+      {format(HorizontalAlign::General), CellType::Text, Spill::Right},
+      {format(HorizontalAlign::Left), CellType::Text, Spill::Right},
+      {format(HorizontalAlign::Right), CellType::Text, Spill::Left},
+      {format(HorizontalAlign::Center), CellType::Text, Spill::Both},
+      {format(HorizontalAlign::General), CellType::Number, Spill::None},
+      {format(HorizontalAlign::Center), CellType::Boolean, Spill::None},
+      {format(HorizontalAlign::Left, true), CellType::Text, Spill::None},
+      {format(HorizontalAlign::Left, false, true), CellType::Text, Spill::None},
+      {format(HorizontalAlign::Fill), CellType::Text, Spill::None},
+      {format(HorizontalAlign::Distributed), CellType::Text, Spill::None},
+      {format(HorizontalAlign::CenterContinuous), CellType::Text, Spill::None},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(spillOf(cases[i].format, cases[i].type), cases[i].spill) << "case " << i;
+}
+
+TEST(TextReach, ShrinkingKeepsTheProportionDownToTheLeastSize) {
+  struct Case {
+    double points;
+    int text, room;
+    std::optional<double> size;
+  };
+  const Case cases[] = {
+      {11, 70, 70, std::nullopt},  // fits as it is
+      {11, 140, 70, 5.5},          // half as wide
+      {11, 100, 70, 7.7},          // to a tenth of a point, down
+      {11, 2000, 70, kLeastFontPoints},
+      {11, 100, -4, kLeastFontPoints},  // a hidden column
+  };
+  for (const Case& c : cases) EXPECT_EQ(shrunkFontSize(c.points, c.text, c.room), c.size) << c.text << "/" << c.room;
+}
+
+TEST(TextReach, TheSpillBoxCoversTheCellAndTheNeighboursItRunsOver) {
+  TextReach reach;
+  EXPECT_EQ(spillBoxOpen(reach, 71), "");
+  EXPECT_EQ(reachDeclarations(reach), "");
+  reach.leftPixels = 75;
+  reach.rightPixels = 150;
+  EXPECT_EQ(spillBoxOpen(reach, 71), "<span style=\"display:block;overflow-x:clip;margin-left:-75px;width:296px\">");
+  reach.shrunkSize = 7.5;
+  EXPECT_EQ(reachDeclarations(reach), "font-size:7.5pt;overflow:visible;");
 }
 
 }  // namespace

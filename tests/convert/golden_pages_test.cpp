@@ -274,6 +274,7 @@ const GoldenCase kCases[] = {
        s.I_Page_Charset = kPageCharsetUtf8;
      }},
     {"styled_look", [](ConversionSettings& s) { s.I_Page_Style = kPageStyleSheet; }, "見た目.xlsx", "見積書"},
+    {"styled_reach", [](ConversionSettings& s) { s.I_Page_Style = kPageStyleSheet; }, "配置.xlsx", "配置"},
     {"styled_look_utf8",
      [](ConversionSettings& s) {
        s.I_Page_Style = kPageStyleSheet;
@@ -338,6 +339,7 @@ class GoldenPages : public ::testing::TestWithParam<GoldenCase> {
     writeGoldenBook(scratch->at("在庫.xlsx"));
     writeRangeBook(scratch->at("範囲.xlsx"));
     testing::writeLookBook(scratch->at("見た目.xlsx"));
+    testing::writeReachBook(scratch->at("配置.xlsx"));
     testing::saveAsXls(scratch->at("在庫.xlsx"), scratch->at("在庫.xls"));
     testing::saveAsOds(scratch->at("在庫.xlsx"), scratch->at("在庫.ods"));
     scratch->file("在庫.csv", kGoldenCsv);

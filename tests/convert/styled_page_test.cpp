@@ -66,8 +66,13 @@ TEST(StyledPage, KeptPagesAreValidHtml5WithoutScript) {
 
 // What Chromium computes for one cell.
 struct Computed {
-  std::string text, top, bottom, align, background, paddingLeft, weight, color, family;
+  std::string text, top, bottom, align, background, paddingLeft, weight, color, family, fontSize, right;
   int width = 0, height = 0;
+  int colspan = 1;
+  // From the cell's left edge: where its text's glyphs begin and end, and
+  // the box its text may show in (the cell, or the box it runs over
+  // neighbours in).
+  int textLeft = 0, textRight = 0, shownLeft = 0, shownRight = 0;
 };
 
 struct Rendered {
@@ -83,11 +88,16 @@ struct Rendered {
 Rendered render(const fs::path& page, const fs::path& copy) {
   std::string html = testing::readBytes(page.string());
   const std::string script =
-      "<script>const rows=[];for(const tr of document.querySelectorAll('table.sheet tr')){const row=[];"
+      "<script>function extent(c,r){const n=document.createTreeWalker(c,NodeFilter.SHOW_TEXT).nextNode();"
+      "const g=document.createRange();if(n)g.selectNodeContents(n);const t=n?g.getBoundingClientRect():r;"
+      "const b=c.querySelector('span')?.getBoundingClientRect()??r;"
+      "return [t.left-r.left,t.right-r.left,b.left-r.left,b.right-r.left].map(Math.round)}"
+      "const rows=[];for(const tr of document.querySelectorAll('table.sheet tr')){const row=[];"
       "for(const c of tr.cells){const s=getComputedStyle(c),r=c.getBoundingClientRect();"
       "row.push([c.textContent,s.borderTopWidth+' '+s.borderTopStyle,"
       "s.borderBottomWidth+' '+s.borderBottomStyle+' '+s.borderBottomColor,s.textAlign,s.backgroundColor,"
-      "s.paddingLeft,s.fontWeight,Math.round(r.width),Math.round(r.height),s.color,s.fontFamily].join('|'))}rows.push("
+      "s.paddingLeft,s.fontWeight,Math.round(r.width),Math.round(r.height),s.color,s.fontFamily,s.fontSize,"
+      "s.borderRightWidth+' '+s.borderRightStyle,c.colSpan,...extent(c,r)].join('|'))}rows.push("
       "row.join('\\t'"
       "))}"
       "const p=document.createElement('pre');p.id='computed';p.textContent=rows.join('\\n');"
@@ -120,19 +130,19 @@ Rendered render(const fs::path& page, const fs::path& copy) {
       std::vector<std::string> f;
       std::istringstream fields(cell);
       for (std::string field; std::getline(fields, field, '|');) f.push_back(field);
-      if (f.size() != 11) continue;
-      row.push_back({f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[9], f[10], std::stoi(f[7]), std::stoi(f[8])});
+      if (f.size() != 18) continue;
+      row.push_back({f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[9], f[10], f[11], f[12], std::stoi(f[7]), std::stoi(f[8]),
+                     std::stoi(f[13]), std::stoi(f[14]), std::stoi(f[15]), std::stoi(f[16]), std::stoi(f[17])});
     }
   }
   return rendered;
 }
 
-TEST(StyledPage, ChromiumShowsTheWorkbooksLook) {
-  if (!onPath("chromium")) GTEST_SKIP() << "chromium is not installed (Debian package chromium)";
-  testing::ScratchFolder folder;
-  testing::writeLookBook(folder.at("look.xlsx"));
+// The sheet's style-sheet page in UTF-8 with default options, as Chromium
+// renders it.
+Rendered convertAndRender(testing::ScratchFolder& folder, const std::string& book, const std::string& sheet) {
   ConversionSettings settings;
-  ASSERT_TRUE(Fnc_LoadSettings(settings, folder.at("defaults.ini"), nullptr));
+  EXPECT_TRUE(Fnc_LoadSettings(settings, folder.at("defaults.ini"), nullptr));
   settings.I_Page_Style = kPageStyleSheet;
   settings.I_Page_Charset = kPageCharsetUtf8;
   HtmlWords words;
@@ -140,10 +150,17 @@ TEST(StyledPage, ChromiumShowsTheWorkbooksLook) {
   testing::ScriptedUi ui;
   ConvertEnvironment environment{settings, words, ui};
   Application application;
-  auto workbook = application.openWorkbook(folder.at("look.xlsx"));
+  auto workbook = application.openWorkbook(folder.at(book));
   bool abort = false;
-  ASSERT_TRUE(Fnc_ConvertSheet(environment, workbook->sheet("見積書"), folder.at("page.htm"), abort, "  "));
-  const Rendered rendered = render(folder.at("page.htm"), folder.at("rendered.htm"));
+  if (!Fnc_ConvertSheet(environment, workbook->sheet(sheet), folder.at("page.htm"), abort, "  ")) return {};
+  return render(folder.at("page.htm"), folder.at("rendered.htm"));
+}
+
+TEST(StyledPage, ChromiumShowsTheWorkbooksLook) {
+  if (!onPath("chromium")) GTEST_SKIP() << "chromium is not installed (Debian package chromium)";
+  testing::ScratchFolder folder;
+  testing::writeLookBook(folder.at("look.xlsx"));
+  const Rendered rendered = convertAndRender(folder, "look.xlsx", "見積書");
   const auto& rows = rendered.rows;
   ASSERT_EQ(rows.size(), 9u) << "chromium rendered no table";
   for (const auto& row : rows) ASSERT_EQ(row.size(), row.front().text == "御見積書" ? 2u : 5u);
@@ -266,6 +283,60 @@ TEST(StyledPage, ConditionalFormatsOfAnOpenDocumentWorkbookShow) {
   EXPECT_NE(cell("1").find("background-color:#FFFFFF;"), std::string::npos) << cell("1");
   EXPECT_NE(cell("2").find("background-color:#808080;"), std::string::npos) << cell("2");
   EXPECT_NE(cell("3").find("background-color:#000000;"), std::string::npos) << cell("3");
+}
+
+TEST(StyledPage, ChromiumShowsTextsReachingPastTheirCells) {
+  if (!onPath("chromium")) GTEST_SKIP() << "chromium is not installed (Debian package chromium)";
+  testing::ScratchFolder folder;
+  testing::writeReachBook(folder.at("reach.xlsx"));
+  const auto rows = convertAndRender(folder, "reach.xlsx", "配置").rows;
+  ASSERT_EQ(rows.size(), 8u) << "chromium rendered no table";
+  constexpr int kColumn = 75;  // 10 characters of the default font
+  // Centred across A1:D1: one cell over the four columns, the title in its middle.
+  ASSERT_EQ(rows[0].size(), 2u);
+  EXPECT_EQ(rows[0][0].colspan, 4);
+  EXPECT_NEAR(rows[0][0].width, 4 * kColumn, 2);
+  EXPECT_NEAR(rows[0][0].textLeft + rows[0][0].textRight, rows[0][0].width, 2);
+  EXPECT_EQ(rows[0][0].background, "rgb(255, 242, 204)");
+  EXPECT_EQ(rows[0][1].text, "x");
+  // Texts wider than their cell run over their empty neighbours, as far as
+  // they need, and are cut where the first neighbour with a value begins.
+  struct Spill {
+    std::size_t row, column;
+    int left, right;  // the farthest they may reach, in columns from the cell's left edge
+    bool whole;       // shown whole, not cut at a value
+  };
+  for (const Spill& spill : {Spill{1, 0, 0, 3, false}, Spill{3, 3, -3, 1, true}, Spill{4, 2, -2, 3, true}}) {
+    const Computed& cell = rows[spill.row][spill.column];
+    SCOPED_TRACE(cell.text);
+    EXPECT_NEAR(cell.width, kColumn, 2);
+    EXPECT_TRUE(cell.textLeft < 0 || cell.textRight > cell.width);
+    EXPECT_GE(cell.shownLeft, spill.left * kColumn - 4);
+    EXPECT_LE(cell.shownRight, spill.right * kColumn + 4);
+    EXPECT_GE(cell.textLeft, cell.shownLeft);
+    EXPECT_EQ(cell.textRight <= cell.shownRight, spill.whole);
+  }
+  // A2's text is cut at D2's value; a centred text stays centred on its cell.
+  EXPECT_NEAR(rows[1][0].shownRight, 3 * kColumn, 4);
+  EXPECT_EQ(rows[1][3].text, "stop");
+  EXPECT_NEAR(rows[4][2].textLeft + rows[4][2].textRight, kColumn, 3);
+  EXPECT_EQ(rows[4][2].shownLeft + rows[4][2].shownRight, kColumn);
+  // Shrunk to fit: a smaller size that fits inside B3.
+  EXPECT_LT(std::stod(rows[2][1].fontSize), 14.0);
+  EXPECT_GT(std::stod(rows[2][1].fontSize), 5.0);
+  EXPECT_GE(rows[2][1].textLeft, 0);
+  EXPECT_LE(rows[2][1].textRight, rows[2][1].width);
+  // A neighbour with a value holds the text inside its cell.
+  EXPECT_EQ(rows[5][0].shownRight, rows[5][0].width);
+  EXPECT_EQ(rows[5][1].text, "B6");
+  // A7 centres across the empty B7 only; C7's own value stands alone.
+  ASSERT_EQ(rows[6].size(), 4u);
+  EXPECT_EQ(rows[6][0].colspan, 2);
+  EXPECT_EQ(rows[6][1].text, "右");
+  EXPECT_EQ(rows[6][1].colspan, 1);
+  // The run's last cell closes it with its own right edge.
+  EXPECT_EQ(rows[7][0].colspan, 2);
+  EXPECT_EQ(rows[7][0].right, "3px solid");
 }
 
 }  // namespace

@@ -125,4 +125,54 @@ inline void writeLookBook(const std::string& path) {
   workbook_close(book);
 }
 
+// Texts that reach past their cell, columns of 10 characters (75 pixels):
+// a title centred across A1:D1, a text running right over B2:C2 up to D2's
+// value, one shrunk to fit B3, a right-aligned one running left from D4
+// over a filled C4, a centred one spreading from C5 both ways, one held in
+// by B6's value, a run A7:B7 centred across beside C7 centred across on its
+// own, and a run A8:B8 whose last cell closes it with its right edge.
+inline void writeReachBook(const std::string& path) {
+  lxw_workbook* book = workbook_new(path.c_str());
+  lxw_worksheet* sheet = workbook_add_worksheet(book, "配置");
+  worksheet_set_column(sheet, 0, 5, 10, nullptr);
+  lxw_format* across = workbook_add_format(book);
+  format_set_align(across, LXW_ALIGN_CENTER_ACROSS);
+  format_set_bold(across);
+  format_set_bg_color(across, 0xFFF2CC);
+  format_set_bottom(across, LXW_BORDER_MEDIUM);
+  lxw_format* shrink = workbook_add_format(book);
+  format_set_shrink(shrink);
+  format_set_border(shrink, LXW_BORDER_THIN);
+  lxw_format* right = workbook_add_format(book);
+  format_set_align(right, LXW_ALIGN_RIGHT);
+  lxw_format* filled = workbook_add_format(book);
+  format_set_bg_color(filled, 0xDDEBF7);
+  lxw_format* centred = workbook_add_format(book);
+  format_set_align(centred, LXW_ALIGN_CENTER);
+  lxw_format* plainAcross = workbook_add_format(book);
+  format_set_align(plainAcross, LXW_ALIGN_CENTER_ACROSS);
+  lxw_format* closing = workbook_add_format(book);
+  format_set_align(closing, LXW_ALIGN_CENTER_ACROSS);
+  format_set_right(closing, LXW_BORDER_THICK);
+
+  worksheet_write_string(sheet, 0, 0, "御請求書", across);
+  for (lxw_col_t c = 1; c <= 3; ++c) worksheet_write_blank(sheet, 0, c, across);
+  worksheet_write_string(sheet, 0, 4, "x", nullptr);
+  worksheet_write_string(sheet, 1, 0, "A remark that runs over its neighbours", nullptr);
+  worksheet_write_string(sheet, 1, 3, "stop", nullptr);
+  worksheet_write_string(sheet, 2, 0, "short", nullptr);
+  worksheet_write_string(sheet, 2, 1, "Shrunk to fit in its cell", shrink);
+  worksheet_write_blank(sheet, 3, 2, filled);
+  worksheet_write_string(sheet, 3, 3, "Right aligned, running left", right);
+  worksheet_write_string(sheet, 4, 2, "Centred, spreading both ways", centred);
+  worksheet_write_string(sheet, 5, 0, "A remark held in by B6", nullptr);
+  worksheet_write_string(sheet, 5, 1, "B6", nullptr);
+  worksheet_write_string(sheet, 6, 0, "左", plainAcross);
+  worksheet_write_blank(sheet, 6, 1, plainAcross);
+  worksheet_write_string(sheet, 6, 2, "右", plainAcross);
+  worksheet_write_string(sheet, 7, 0, "閉じる", plainAcross);
+  worksheet_write_blank(sheet, 7, 1, closing);
+  workbook_close(book);
+}
+
 }  // namespace velmora::testing
