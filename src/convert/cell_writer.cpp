@@ -2,6 +2,8 @@
 
 #include "convert/cell_text.h"
 #include "spreadsheet/model/excel_constants.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/worksheet.h"
 
 namespace velmora {
 
@@ -56,6 +58,13 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
   return out;
 }
 
+// The cell's format draws a line under or through its text.
+bool fontDrawsLines(const Range& cell) {
+  Worksheet& sheet = cell.worksheet();
+  const CellFont& font = sheet.workbook().resolvedStyle(sheet.styleAt(cell.rect().firstRow, cell.rect().firstColumn)).font;
+  return (font.underline && *font.underline != xl::None) || (font.strikethrough && *font.strikethrough);
+}
+
 }  // namespace
 
 bool Fnc_CheckCellFont(const Range& cell) {
@@ -68,11 +77,13 @@ bool Fnc_GetCellText(const ConversionSettings& settings, const HtmlWords& words,
   std::string result;
   if (!(settings.I_Page_Charset == kPageCharsetUtf8 ? utf8CellText(cell, result) : Fnc_GetEncodedCellText(cell, result)))
     return false;
-  if (settings.B_Table_EmptyCellSpace && result.empty()) result = " ";
+  const bool styled = settings.I_Page_Style == kPageStyleSheet;
+  // The style-sheet page keeps blanks, so there an empty cell's space would
+  // show as a stray stroke in a font that underlines or strikes through.
+  if (settings.B_Table_EmptyCellSpace && result.empty() && !(styled && fontDrawsLines(cell))) result = " ";
   // The style-sheet page keeps blanks by its white-space rule, so wrapped
   // text can still break at them: the entity a Shift_JIS page gives a blank
   // goes back to the blank.
-  const bool styled = settings.I_Page_Style == kPageStyleSheet;
   if (styled && result.find("&nbsp;") != std::string::npos) result = replaceAll(result, "&nbsp;", " ");
   markBlanksAndBreaks(result, words.br, !styled);
   text = std::move(result);

@@ -479,6 +479,29 @@ TEST_P(SheetConverter, MergedAreasAreCutAtTheRangesSides) {
   EXPECT_EQ(cellAttributes(html, "rowspan"), (Rows{{""}, {"2"}, {}, {"", ""}}));
 }
 
+// On the style-sheet page an empty cell's space would be underlined or
+// struck through; there such a cell stays empty, the others keep the space.
+TEST_P(SheetConverter, EmptyCellsOfALinedFontGetNoSpaceOnTheStyleSheetPage) {
+  book([](lxw_workbook* b, lxw_worksheet* sheet) {
+    lxw_format* underlined = workbook_add_format(b);
+    format_set_underline(underlined, LXW_UNDERLINE_SINGLE);
+    lxw_format* struck = workbook_add_format(b);
+    format_set_font_strikeout(struck);
+    worksheet_write_string(sheet, 0, 0, "Title", underlined);
+    worksheet_write_blank(sheet, 0, 1, underlined);
+    worksheet_write_blank(sheet, 0, 2, struck);
+    worksheet_write_number(sheet, 0, 4, 1, nullptr);
+  });
+  using Rows = std::vector<std::vector<std::string>>;
+  settings.B_Table_EmptyCellSpace = true;
+  settings.I_Page_Style = kPageStyleSheet;
+  ASSERT_TRUE(convert());
+  EXPECT_EQ(cells(page()), (Rows{{"Title", "", "", " ", "1"}}));
+  settings.I_Page_Style = kPageStyleHtml4;
+  ASSERT_TRUE(convert());
+  EXPECT_EQ(cells(page()), (Rows{{"Title", "&nbsp;", "&nbsp;", "&nbsp;", "1"}}));
+}
+
 TEST_P(SheetConverter, TitleAndDateLines) {
   numberedRows(1);
   settings.I_Table_Title = 4;
