@@ -9,6 +9,7 @@
 
 set(VELMORA_CORE_SOURCES
   src/convert/batch_run.cpp
+  src/convert/listing_ahead.cpp
   src/convert/read_ahead.cpp
   src/convert/run_pages.cpp
   src/convert/run_shard.cpp

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "convert/listing_ahead.h"
 #include "convert/page_names.h"
 #include "convert/read_ahead.h"
 #include "convert/recording_ui.h"
@@ -114,26 +115,60 @@ void openProgress(UserInterface& ui, MessageKind kind) {
   ui.showMessage(kind, std::string(kRunCaption), std::string(), false);
 }
 
+// Whether the sheets of tree node `i` are still to be listed.
+bool stillToList(const FileTree& tree, std::size_t i, const std::set<std::string>& unlisted,
+                 const std::function<bool(const TreeNode&)>& wanted, std::string& path, std::string& extension) {
+  return Fnc_GetCheckedBookInfo(tree, i, path, extension) && hasPlaceholder(tree, i) &&
+         !unlisted.count(tree.node(i).key) && wanted(tree.node(i));
+}
+
+// With more than one job, other threads list the workbooks the walk below
+// will expand, in its order; their lists are looked up by node key.
+struct ListedAhead {
+  std::unordered_map<std::string, std::size_t> index;  // node key -> position
+  std::unique_ptr<ListingAhead> lists;
+};
+
+ListedAhead listAhead(const ConversionSettings& settings, const FileTree& tree,
+                      const std::function<bool(const TreeNode&)>& wanted, unsigned jobs) {
+  ListedAhead ahead;
+  if (jobs < 2) return ahead;
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < tree.count(); ++i) {
+    std::string path, extension;
+    if (!stillToList(tree, i, {}, wanted, path, extension) || !listsSheetsOf(settings, extension)) continue;
+    ahead.index.emplace(tree.node(i).key, paths.size());
+    paths.push_back(path);
+  }
+  if (paths.size() > 1) ahead.lists = std::make_unique<ListingAhead>(std::move(paths), jobs);
+  return ahead;
+}
+
 // Lists the sheets of every checked workbook that still has its placeholder.
 // A workbook whose expansion leaves the placeholder is passed over later, so
 // the walk cannot repeat without end.
 void listSheets(const ConversionSettings& settings, FileTree& tree, Application& application, UserInterface& ui,
-                std::set<std::string>& unlisted, const std::function<bool(const TreeNode&)>& wanted,
-                BatchRunSummary& counts) {
+                const std::function<bool(const TreeNode&)>& wanted, unsigned jobs, BatchRunSummary& counts,
+                std::set<std::string>& unlisted) {
+  ListedAhead ahead = listAhead(settings, tree, wanted, jobs);
   for (;;) {
     bool expanded = false;
     for (std::size_t i = 0; i < tree.count(); ++i) {
       std::string path, extension;
-      if (!Fnc_GetCheckedBookInfo(tree, i, path, extension) || !hasPlaceholder(tree, i) ||
-          unlisted.count(tree.node(i).key) || !wanted(tree.node(i)))
-        continue;
+      if (!stillToList(tree, i, unlisted, wanted, path, extension)) continue;
       const std::string key = tree.node(i).key;
       status(ui, "[" + tree.node(i).text + "] のシートを確認しています...");
       RecordingUi recording(ui);
       const long unreadable = counts.booksUnreadable;
+      std::optional<BookSheetList> listed;
+      if (const auto found = ahead.index.find(key); found != ahead.index.end() && ahead.lists) {
+        listed = ahead.lists->take(found->second);
+        ahead.index.erase(found);
+      }
       // A workbook that cannot be listed is counted and keeps its
       // placeholder, which the lines below look at.
-      static_cast<void>(Fnc_ExpandBookNode(settings, tree, i, &application, recording, &counts.booksUnreadable));
+      static_cast<void>(Fnc_ExpandBookNode(settings, tree, i, &application, recording, &counts.booksUnreadable,
+                                           listed ? &*listed : nullptr));
       if (counts.booksUnreadable != unreadable) counts.unreadable.push_back({path, "", "", recording.lastBox});
       if (const auto again = tree.find(key); again && hasPlaceholder(tree, *again)) unlisted.insert(key);
       expanded = true;
@@ -317,7 +352,7 @@ std::vector<ConvertBook> buildWorkList(Run& run, Application& application, const
     return !run.request.shard || inShard(run.request.settings, node.text, *run.request.shard);
   };
   std::set<std::string> unlisted;
-  listSheets(run.request.settings, run.tree, application, run.ui, unlisted, wanted, run.counts);
+  listSheets(run.request.settings, run.tree, application, run.ui, wanted, run.request.jobs, run.counts, unlisted);
   run.ui.closeMessage();
   std::vector<ConvertBook> books;
   for (std::size_t i = 0; i < run.tree.count(); ++i) {

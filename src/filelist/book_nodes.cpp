@@ -29,15 +29,26 @@ std::string unreadableBookMessage(const UserInterface& ui, const std::string& sh
          ")\n\nリストから除外します。";
 }
 
+bool listsSheetsOf(const ConversionSettings& settings, std::string_view extension) {
+  return toUpperAscii(settings.ExcelExt).find(toUpperAscii(extension)) != std::string::npos;
+}
+
+BookSheetList listBookSheets(Application& application, const std::string& path) {
+  BookSheetList list;
+  std::uint32_t count = 0;
+  list.listed = Fnc_GetSheetNames(&application, nullptr, path, list.names, count);
+  return list;
+}
+
 bool Fnc_ExpandBookNode(const ConversionSettings& settings, FileTree& tree, std::size_t index, Application* application,
-                        UserInterface& ui, long* unreadableBooks) {
+                        UserInterface& ui, long* unreadableBooks, const BookSheetList* listing) {
   if (index >= tree.count()) return false;
   const TreeNode& book = tree.node(index);
   if (book.tag.empty()) return true;
   const std::vector<std::string_view> fields = splitText(book.tag, '|');
   const std::string path(fields[0]);
   const std::string extension = fields.size() > 1 ? std::string(fields[1]) : std::string();
-  if (toUpperAscii(settings.ExcelExt).find(toUpperAscii(extension)) == std::string::npos) return true;
+  if (!listsSheetsOf(settings, extension)) return true;
   if (book.children.empty()) return false;
   if (!hasPlaceholder(tree, index)) return true;
 
@@ -47,18 +58,21 @@ bool Fnc_ExpandBookNode(const ConversionSettings& settings, FileTree& tree, std:
   const auto bookIndex = tree.find(bookKey);
   if (!bookIndex) return false;
 
-  std::unique_ptr<Application> own;
-  if (application == nullptr) {
-    Fnc_CreateExcel(own);
-    if (!own) return false;
-    application = own.get();
+  BookSheetList listedHere;
+  if (!listing) {
+    std::unique_ptr<Application> own;
+    if (application == nullptr) {
+      Fnc_CreateExcel(own);
+      if (!own) return false;
+      application = own.get();
+    }
+    listedHere = listBookSheets(*application, path);
+    listing = &listedHere;
   }
-  std::vector<std::string> names;
-  std::uint32_t count = 0;
-  const Outcome<> listed = Fnc_GetSheetNames(application, nullptr, path, names, count);
+  const Outcome<>& listed = listing->listed;
   if (listed) {
     const bool mark = tree.node(*bookIndex).checked;
-    for (const std::string& entry : names) {
+    for (const std::string& entry : listing->names) {
       if (toUpperAscii(std::string_view(entry).substr(0, 3)) != "[S]") continue;
       const std::string name = entry.substr(3);
       const auto sheet = tree.add(*bookIndex, childKey(bookKey, name), name, std::string(kSheetImage));

@@ -4,8 +4,11 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "filelist/file_tree.h"
+#include "seams/outcome.h"
 #include "seams/user_interface.h"
 #include "settings/conversion_settings.h"
 #include "spreadsheet/model/workbook.h"
@@ -24,15 +27,31 @@ inline std::string noConvertibleSheetMessage(const std::string& book) {
 [[nodiscard]] bool Fnc_GetCheckedBookInfo(const FileTree& tree, std::size_t index, std::string& path,
                                           std::string& extension);
 
+// What listing a workbook's sheets found: the entries Fnc_GetSheetNames
+// gives, or why there are none (an empty reason: nothing to convert).
+struct BookSheetList {
+  Outcome<> listed;
+  std::vector<std::string> names;
+};
+
+// Whether a workbook node of this extension has its sheets listed.
+bool listsSheetsOf(const ConversionSettings& settings, std::string_view extension);
+
+// Lists the sheets of the workbook at `path`; touches no tree, so any
+// thread may list with an application of its own.
+BookSheetList listBookSheets(Application& application, const std::string& path);
+
 // Replaces a workbook node's placeholder by one node per worksheet that
-// holds something, each checked as the workbook is. Uses `application`, or
+// holds something, each checked as the workbook is. Uses `listing` when
+// given (the workbook listed beforehand), else lists with `application`, or
 // starts one for the listing when it is null. A workbook whose sheets
 // cannot be listed is reported (with the reader's reason when it cannot be
 // read at all, counted in `unreadableBooks`) and removed from the tree. True
 // also when there was nothing to do; False for a workbook node without any
 // child.
 [[nodiscard]] bool Fnc_ExpandBookNode(const ConversionSettings& settings, FileTree& tree, std::size_t index,
-                                      Application* application, UserInterface& ui, long* unreadableBooks = nullptr);
+                                      Application* application, UserInterface& ui, long* unreadableBooks = nullptr,
+                                      const BookSheetList* listing = nullptr);
 
 // The message for a workbook that cannot be read: one line in a command-line
 // run, where it is printed, the usual box text with the reason otherwise.
