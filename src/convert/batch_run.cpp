@@ -151,9 +151,12 @@ void listSheets(const ConversionSettings& settings, FileTree& tree, Application&
                 const std::function<bool(const TreeNode&)>& wanted, unsigned jobs, BatchRunSummary& counts,
                 std::set<std::string>& unlisted) {
   ListedAhead ahead = listAhead(settings, tree, wanted, jobs);
+  // Expanding a node changes neither the nodes before it nor their places,
+  // so each walk goes on from the node it expanded.
+  std::size_t from = 0;
   for (;;) {
     bool expanded = false;
-    for (std::size_t i = 0; i < tree.count(); ++i) {
+    for (std::size_t i = from; i < tree.count(); ++i) {
       std::string path, extension;
       if (!stillToList(tree, i, unlisted, wanted, path, extension)) continue;
       const std::string key = tree.node(i).key;
@@ -172,6 +175,7 @@ void listSheets(const ConversionSettings& settings, FileTree& tree, Application&
       if (counts.booksUnreadable != unreadable) counts.unreadable.push_back({path, "", "", recording.lastBox});
       if (const auto again = tree.find(key); again && hasPlaceholder(tree, *again)) unlisted.insert(key);
       expanded = true;
+      from = i;
       break;
     }
     if (!expanded) return;

@@ -4,63 +4,78 @@
 
 namespace velmora {
 
+namespace {
+constexpr std::size_t kGone = static_cast<std::size_t>(-1);
+}  // namespace
+
 std::optional<std::size_t> FileTree::add(std::optional<std::size_t> parent, std::string key, std::string text,
                                          std::string image) {
   if (parent && *parent >= nodes_.size()) return std::nullopt;
   if (byKey_.contains(key)) return std::nullopt;
   const std::size_t index = nodes_.size();
+  const std::size_t id = indexOfId_.size();
   TreeNode node;
   node.key = key;
   node.text = std::move(text);
   node.image = std::move(image);
   node.parent = parent;
   nodes_.push_back(std::move(node));
-  byKey_.emplace(std::move(key), index);
+  ids_.push_back(id);
+  indexOfId_.push_back(index);
+  byKey_.emplace(std::move(key), id);
   if (parent) nodes_[*parent].children.push_back(index);
   return index;
 }
 
 bool FileTree::remove(std::size_t index) {
   if (index >= nodes_.size()) return false;
-  std::vector<bool> gone(nodes_.size(), false);
-  std::vector<std::size_t> pending{index};
-  while (!pending.empty()) {
-    const std::size_t current = pending.back();
-    pending.pop_back();
-    gone[current] = true;
-    for (std::size_t child : nodes_[current].children) pending.push_back(child);
+  // A node comes after its parent, so what goes is the node and later nodes
+  // whose parent goes, and nothing before `index` moves.
+  const std::size_t later = nodes_.size() - index;
+  std::vector<bool> gone(later, false);
+  gone[0] = true;
+  for (std::size_t i = index + 1; i < nodes_.size(); ++i) {
+    const std::optional<std::size_t>& parent = nodes_[i].parent;
+    gone[i - index] = parent && *parent >= index && gone[*parent - index];
   }
-  // New index of every node that stays.
-  std::vector<std::size_t> moved(nodes_.size(), 0);
-  std::size_t next = 0;
-  for (std::size_t i = 0; i < nodes_.size(); ++i)
-    if (!gone[i]) moved[i] = next++;
-
-  std::vector<TreeNode> kept;
-  kept.reserve(next);
-  for (std::size_t i = 0; i < nodes_.size(); ++i) {
-    if (gone[i]) continue;
-    TreeNode node = std::move(nodes_[i]);
-    if (node.parent) node.parent = moved[*node.parent];
-    std::erase_if(node.children, [&](std::size_t child) { return gone[child]; });
-    for (std::size_t& child : node.children) child = moved[child];
-    kept.push_back(std::move(node));
+  // New index of every later node that stays.
+  std::vector<std::size_t> moved(later, kGone);
+  std::size_t next = index;
+  for (std::size_t i = index; i < nodes_.size(); ++i) {
+    if (gone[i - index]) {
+      byKey_.erase(nodes_[i].key);
+      indexOfId_[ids_[i]] = kGone;
+      continue;
+    }
+    if (next != i) {
+      nodes_[next] = std::move(nodes_[i]);
+      ids_[next] = ids_[i];
+    }
+    indexOfId_[ids_[next]] = next;
+    moved[i - index] = next++;
   }
-  nodes_ = std::move(kept);
-  byKey_.clear();
-  for (std::size_t i = 0; i < nodes_.size(); ++i) byKey_.emplace(nodes_[i].key, i);
+  nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(next), nodes_.end());
+  ids_.resize(next);
+  const auto now = [&](std::size_t old) { return old < index ? old : moved[old - index]; };
+  for (TreeNode& node : nodes_) {
+    if (node.parent) node.parent = now(*node.parent);
+    std::erase_if(node.children, [&](std::size_t child) { return child >= index && gone[child - index]; });
+    for (std::size_t& child : node.children) child = now(child);
+  }
   return true;
 }
 
 void FileTree::clear() {
   nodes_.clear();
+  ids_.clear();
+  indexOfId_.clear();
   byKey_.clear();
 }
 
 std::optional<std::size_t> FileTree::find(std::string_view key) const {
   const auto it = byKey_.find(std::string(key));
   if (it == byKey_.end()) return std::nullopt;
-  return it->second;
+  return indexOfId_[it->second];
 }
 
 std::string childKey(std::string_view parentKey, std::string_view name) {

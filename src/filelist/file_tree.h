@@ -54,8 +54,12 @@ class FileTree {
   void setTag(std::size_t index, std::string tag) { nodes_.at(index).tag = std::move(tag); }
 
  private:
+  // Keys lead to a node's id, which stays while indexes move, so removing a
+  // node renumbers integers instead of hashing every later key again.
   std::vector<TreeNode> nodes_;
-  std::unordered_map<std::string, std::size_t> byKey_;
+  std::vector<std::size_t> ids_;                        // by index
+  std::vector<std::size_t> indexOfId_;                  // by id; kGone once removed
+  std::unordered_map<std::string, std::size_t> byKey_;  // key -> id
 };
 
 // key of `parent` + "\" + name: the key of a workbook's or a sheet's node.

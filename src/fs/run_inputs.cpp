@@ -21,6 +21,18 @@ stdfs::path resolved(const std::string& path) {
   return canonical;
 }
 
+// Equal for paths that compare equal: their elements, one after another.
+std::string pathKey(const stdfs::path& path) {
+  std::string key;
+  for (const stdfs::path& element : path) {
+    key += element.native();
+    key += '\0';
+  }
+  return key;
+}
+
+std::string fileKey(dev_t device, ino_t inode) { return std::to_string(device) + ':' + std::to_string(inode); }
+
 bool isWithin(const stdfs::path& inner, const stdfs::path& outer) {
   auto [outerEnd, innerAt] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
   return outerEnd == outer.end();
@@ -38,6 +50,8 @@ RunInputs::RunInputs(const std::vector<std::string>& paths) {
       entry.device = info.st_dev;
       entry.inode = info.st_ino;
     }
+    byPath_.emplace(pathKey(entry.path), paths_.size());
+    if (entry.exists) byFile_.emplace(fileKey(entry.device, entry.inode), paths_.size());
     paths_.push_back(path);
     resolved_.push_back(std::move(entry));
   }
@@ -54,16 +68,16 @@ std::optional<std::string> RunInputs::insideFolder(const std::string& folder) co
 std::optional<std::string> RunInputs::atPath(const std::string& path) const {
   struct stat target {};
   const bool exists = ::stat(path.c_str(), &target) == 0;
-  const stdfs::path resolvedPath = resolved(path);
-  for (std::size_t i = 0; i < paths_.size(); ++i) {
-    const Resolved& input = resolved_[i];
-    if (exists && input.exists) {
-      if (input.device == target.st_dev && input.inode == target.st_ino) return paths_[i];
-    } else if (input.path == resolvedPath) {
-      return paths_[i];
-    }
-  }
-  return std::nullopt;
+  // Files that both exist are one when they are the same file, others when
+  // their resolved paths are equal; the first input that is one wins.
+  std::size_t first = paths_.size();
+  if (exists)
+    for (auto [at, end] = byFile_.equal_range(fileKey(target.st_dev, target.st_ino)); at != end; ++at)
+      first = std::min(first, at->second);
+  for (auto [at, end] = byPath_.equal_range(pathKey(resolved(path))); at != end; ++at)
+    if (!(exists && resolved_[at->second].exists)) first = std::min(first, at->second);
+  if (first == paths_.size()) return std::nullopt;
+  return paths_[first];
 }
 
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace velmora {
@@ -39,6 +40,10 @@ class RunInputs {
   };
   std::vector<std::string> paths_;
   std::vector<Resolved> resolved_;
+  // The inputs by resolved path and by file identity, so that checking a
+  // page costs no walk over every input.
+  std::unordered_multimap<std::string, std::size_t> byPath_;
+  std::unordered_multimap<std::string, std::size_t> byFile_;
 };
 
 }  // namespace velmora

@@ -42,9 +42,12 @@ TEST_F(Tree, KeepsOrderKeysAndLinks) {
 }
 
 TEST_F(Tree, RemovingASubtreeMovesLaterNodesUp) {
+  // A sheet listed later sits after the other workbook's nodes.
+  tree.add(at("\\\\Root\\a.xls"), childKey("\\\\Root\\a.xls", "S3"), "S3", "SHEET");
   ASSERT_TRUE(tree.remove(at("\\\\Root\\a.xls")));
   ASSERT_EQ(tree.count(), 4u);
   EXPECT_FALSE(tree.find("\\\\Root\\a.xls\\S2"));
+  EXPECT_FALSE(tree.find("\\\\Root\\a.xls\\S3"));
   const std::size_t b = at("\\\\Root\\b.xls");
   EXPECT_EQ(b, 1u);
   EXPECT_EQ(tree.node(root).children, (std::vector<std::size_t>{1}));
