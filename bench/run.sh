@@ -17,7 +17,9 @@
 # - a folder of 200 small workbooks converted by the terminal run with 1, 2,
 #   4 and 8 jobs (as many as there are cores), and one workbook of 4 sheets
 #   of 500,000 cells with 1 and 2 jobs: time, speedup over one job and peak
-#   memory of each; the pages of every run are compared with one job's;
+#   memory of each, then the CPU time of each and the share of the work that
+#   stayed serial (Amdahl's law, from the speedup of the most jobs); the
+#   pages of every run are compared with one job's;
 # - the formula figures: 100,000 formulas without stored values against the
 #   same with them, and 2,000,000 cells whose formulas have stored values
 #   against the same cells as plain values;
@@ -112,7 +114,8 @@ for cells in 200000 2000000 4000000; do
 done
 
 # Runs the terminal program on a folder with --jobs $2 `rounds` times and
-# prints "SECONDS PEAK_KIB" of the fastest run; the pages go to pages-$2/.
+# prints "SECONDS PEAK_KIB CPU_SECONDS" (user + system) of the fastest run;
+# the pages go to pages-$2/.
 # $1: the folder holding books/.
 time_jobs() {
   local folder=$1 jobs=$2 best="" line i
@@ -121,29 +124,38 @@ time_jobs() {
   for ((i = 0; i < rounds; ++i)); do
     rm -rf "$folder/pages-$jobs"
     mkdir -p "$folder/pages-$jobs"
-    /usr/bin/time -o "$folder/time.txt" -f '%e %M' build/velmora --console --jobs "$jobs" "$folder/job-$jobs.tvx" > /dev/null 2>&1 || true
-    line=$(tail -1 "$folder/time.txt")
+    /usr/bin/time -o "$folder/time.txt" -f '%e %M %U %S' build/velmora --console --jobs "$jobs" "$folder/job-$jobs.tvx" > /dev/null 2>&1 || true
+    line=$(tail -1 "$folder/time.txt" | awk '{ printf "%s %s %.2f", $1, $2, $3 + $4 }')
     if [ -z "$best" ] || awk -v a="${line%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then best=$line; fi
   done
   echo "$best"
 }
 # Times a folder at each number of jobs, with the speedup over one job and
-# whether the pages equal those of one job. $1: folder, $2: title, then the jobs.
+# whether the pages equal those of one job; then one line with the CPU time
+# of each and the share of the one-job time that stayed serial, by Amdahl's
+# law from the speedup of the most jobs. $1: folder, $2: title, then the jobs.
 batch_figures() {
-  local folder=$1 title=$2 one="" jobs best msg
+  local folder=$1 title=$2 one="" jobs best msg cpu="" seconds peak used serial=""
   shift 2
   for jobs in "$@"; do
     best=$(time_jobs "$folder" "$jobs")
-    [ -n "$one" ] || one=${best%% *}
+    read -r seconds peak used <<< "$best"
+    [ -n "$one" ] || one=$seconds
+    cpu="$cpu${cpu:+, }$jobs: $used s"
+    [ "$jobs" -gt 1 ] && serial=$(awk -v n="$jobs" -v s="$(ratio "$one" "$seconds")" \
+      'BEGIN { printf "%.1f%% (from --jobs %d)", 100 * (n / s - 1) / (n - 1), n }')
     msg=$(printf -- '%s --jobs %s: %s pages in %s s (%sx), peak %.1f MiB' "$title" "$jobs" \
-      "$(find "$folder/pages-$jobs" -type f | wc -l)" "${best%% *}" "$(ratio "$one" "${best%% *}")" \
-      "$(awk -v k="${best##* }" 'BEGIN { print k / 1024 }')")
+      "$(find "$folder/pages-$jobs" -type f | wc -l)" "$seconds" "$(ratio "$one" "$seconds")" \
+      "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')")
     if [ "$jobs" != "$1" ] && ! diff -r "$folder/pages-$1" "$folder/pages-$jobs" > /dev/null; then
       msg="$msg PAGES DIFFER from --jobs $1"
     fi
     echo "$msg"
     batch+=("$msg")
   done
+  msg="$title CPU (user + system) by jobs: $cpu${serial:+; serial share $serial}"
+  echo "$msg"
+  batch+=("$msg")
 }
 cores=$(nproc)
 job_counts=(1)
