@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "convert/core_share.h"
 #include "convert/sheet_converter.h"
 #include "settings/settings_file.h"
 #include "spreadsheet/model/workbook.h"
@@ -59,7 +60,11 @@ int main(int argc, char** argv) {
   velmora::HtmlWords words;
   velmora::Fnc_SetHtmlWords(words, settings.TagString);
   QuietUi ui;
-  const velmora::ConvertEnvironment environment{settings, words, ui};
+  // As the terminal run converts one workbook: a large table's rows are built
+  // on the cores beside the writing thread.
+  velmora::CoreShare cores(velmora::CoreShare::machineCores() - 1);
+  velmora::ConvertEnvironment environment{settings, words, ui};
+  environment.cores = &cores;
 
   const auto start = std::chrono::steady_clock::now();
   velmora::Application application;

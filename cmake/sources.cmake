@@ -12,6 +12,7 @@ set(VELMORA_CORE_SOURCES
   src/convert/listing_ahead.cpp
   src/convert/read_ahead.cpp
   src/convert/run_pages.cpp
+  src/convert/row_bands.cpp
   src/convert/run_shard.cpp
   src/convert/sheet_workers.cpp
   src/convert/worker_ui.cpp
@@ -32,6 +33,7 @@ set(VELMORA_CORE_SOURCES
   src/convert/sheet_converter.cpp
   src/convert/styled_cells.cpp
   src/convert/styled_page.cpp
+  src/convert/table_bands.cpp
   src/convert/table_plan.cpp
   src/convert/table_walk.cpp
   src/convert/text_escape.cpp

@@ -1,3 +1,4 @@
+#include "convert/core_share.h"
 #include "convert/batch_run.h"
 
 #include <algorithm>
@@ -519,9 +520,11 @@ std::vector<ReadAheadBook> readAheadList(const std::vector<ConvertBook>& books) 
 void convertWorkListInOrder(Run& run, const std::vector<ConvertBook>& books, const HtmlWords& words, RunPages& pages) {
   std::string currentInput;
   TextMeasurer measurer;
+  // This thread writes the pages; a large table's rows are built on the other cores.
+  CoreShare cores(CoreShare::machineCores() - 1);
   const ConvertEnvironment environment{
-      run.request.settings, words,         run.ui,   run.request.clock, &run.counts.pagesWritten, &pages,
-      &currentInput,        &run.problems, &measurer};
+      run.request.settings, words,     run.ui, run.request.clock, &run.counts.pagesWritten, &pages, &currentInput,
+      &run.problems,        &measurer, &cores};
   BookReadAhead readAhead(readAheadList(books), 0, 1);
   SheetWork work{environment, currentInput};
   for (std::size_t index = 0; index < books.size(); ++index)

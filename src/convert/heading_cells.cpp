@@ -117,6 +117,20 @@ void ColorBands::advanceBy(const ConversionSettings& settings, std::uint64_t cou
   if (turns % 2 == 1) band = !band;
 }
 
+bool rowHasDataCells(const ConversionSettings& settings, std::int32_t row, std::uint32_t tableColumns) {
+  // A heading depends on the column only through column 1 and the count of
+  // heading columns: one column of each kind answers for all of its kind.
+  const std::int64_t afterHeadings = std::int64_t{settings.I_Table_MColCount} + 1;
+  for (const std::int64_t column : {std::int64_t{1}, std::int64_t{2}, afterHeadings}) {
+    if (column < 1 || column > tableColumns) continue;
+    bool heading = false;
+    HeadingFormat format = HeadingFormat::MRow;
+    Fnc_IsHeadingCell(settings, heading, format, row, static_cast<std::int32_t>(column));
+    if (!heading) return true;
+  }
+  return false;
+}
+
 std::string dataCellColor(const ConversionSettings& settings, bool band) {
   switch (settings.I_Table_DCellColor) {
     case kDataCellsOneColour: return settings.S_Table_DCellColor1;

@@ -49,9 +49,20 @@ struct ColorBands {
     firstDataCell = true;
   }
   void advance(const ConversionSettings& settings);
+  // A whole row passed over without its cells: what the row leaves for
+  // the rows after it (`dataCells`: the row holds a position that is no
+  // heading). The band of its cells is not kept: each row sets it anew.
+  void passRow(const ConversionSettings& settings, bool dataCells) {
+    startRow();
+    if (dataCells) advance(settings);
+  }
   // `count` calls of advance() at once, for the cells a merged area covers.
   void advanceBy(const ConversionSettings& settings, std::uint64_t count);
 };
+
+// Whether table row `row` of `tableColumns` columns holds a position that
+// is no heading (which moves the colour bands).
+bool rowHasDataCells(const ConversionSettings& settings, std::int32_t row, std::uint32_t tableColumns);
 
 // Background of a data cell by I_Table_DCellColor: "" for mode 0 (and unknown
 // modes), where the cell keeps its own fill; otherwise the colour text.

@@ -78,6 +78,12 @@ std::string rowNumberText(const ConversionSettings& settings, std::uint32_t rang
                       settings.L_Table_AutoRowStep);
 }
 
+std::int32_t counterAfterRow(const ConversionSettings& settings, std::uint32_t rangeRow, std::int32_t counter) {
+  const std::int32_t startRow = settings.I_Table_AutoNoStartRow;
+  if (rangeRow == 1 || (startRow != 0 && static_cast<std::int64_t>(rangeRow) < startRow)) return counter;
+  return advanced(counter, settings.L_Table_AutoRowStep);
+}
+
 std::string columnNumberText(const ConversionSettings& settings, std::uint32_t tableColumn, std::int32_t& counter) {
   std::string text;
   const std::int32_t startColumn = settings.I_Table_AutoColNoStartCol;

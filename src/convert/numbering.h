@@ -25,6 +25,8 @@ std::uint32_t numberColumn(const ConversionSettings& settings, std::uint32_t tab
 // with its texts before and after; the counter then advances by the step,
 // wrapping around at the ends of the 32-bit range.
 std::string rowNumberText(const ConversionSettings& settings, std::uint32_t rangeRow, std::int32_t& counter);
+// The counter after rowNumberText for that row, without making its text.
+std::int32_t counterAfterRow(const ConversionSettings& settings, std::uint32_t rangeRow, std::int32_t counter);
 
 // Text of the cell of a column-number row at `tableColumn`, likewise; never
 // empty ("&nbsp;" instead).

@@ -73,6 +73,10 @@ class SheetConverter {
         sheet_(sheet),
         indent_(indent) {}
 
+  // A copy of `main`'s table for a thread that builds bands of its rows,
+  // reading the sheet through `view` (a view of main's sheet).
+  SheetConverter(const SheetConverter& main, Worksheet& view);
+
   void run(const std::string& outputPath);
 
  private:
@@ -100,6 +104,21 @@ class SheetConverter {
   // kCellsPerCancelCheck cells.
   void checkCancelNow(bool progressShown);
   static constexpr int kCellsPerCancelCheck = 256;
+
+  // ---- a large table's rows built in bands on several threads (table_bands.cpp) ----
+  // What the rows before a band leave for it.
+  struct BandStart {
+    ColorBands bands;
+    std::int32_t rowCounter = 0;
+    std::vector<bool> widthWritten;
+  };
+  // How many threads the data rows of `block` would be built on besides
+  // this one; none for a small table or a sheet that one thread must read.
+  unsigned bandThreadsFor(RowBlock block);
+  void writeRowsInBands(TextStream& out, RowBlock block, unsigned threads);
+  void passBand(BandStart& state, RowBlock rows, RowBlock block, std::uint32_t& widthsLeft,
+                std::vector<ConditionalLook>& looks);
+  void markWidths(std::int32_t row, RowBlock block, std::vector<bool>& written, std::uint32_t& left);
 
   // ---- titles and dates (page_lines.cpp) ----
   std::string titleFromSource(int source, const std::string& givenText);
@@ -193,6 +212,15 @@ class SheetConverter {
   std::uint32_t joinedThrough_ = 0;  // the last table column of the row joined to a cell on its left
   TextMeasurer* measurer_ = nullptr;
   std::optional<TextMeasurer> ownMeasurer_;  // when the run gives none
+  // Building bands: this copy never talks to the window, and its rows go
+  // into the band's bytes, encoded as `encoder_` encodes.
+  bool lane_ = false;
+  std::string* bandBytes_ = nullptr;
+  const TextStream* encoder_ = nullptr;
+  // The looks of the band's cells, in the order they are written.
+  const std::vector<ConditionalLook>* bandLooks_ = nullptr;
+  std::size_t nextLook_ = 0;
+  std::optional<bool> viewsReady_;  // whether the sheet can be read through views
 };
 
 }  // namespace velmora::sheet_conversion

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "convert/conversion_range.h"
+#include "convert/core_share.h"
 #include "convert/numbering.h"
 #include "convert/page_names.h"
 #include "convert/run_pages.h"
@@ -187,7 +188,10 @@ void SheetConverter::writeTable(std::size_t tableIndex, const std::string& file)
   // A large table's encoding and writing overlap with building its rows.
   const auto tableCells = std::uint64_t{static_cast<std::uint32_t>(std::max(0, part.lastRow - part.firstRow + 1))} *
                           tableColumns_;
-  if (tableCells >= kCellsWrittenInBackground) out.writeInBackground();
+  const RowBlock block = dataRows(part);
+  const CoreLease lanes(env_.cores, bandThreadsFor(block));
+  const unsigned bandThreads = lanes.count();
+  if (bandThreads == 0 && tableCells >= kCellsWrittenInBackground) out.writeInBackground();
   const auto line = [&out](std::string_view text) { requireWritten(out.writeLine(text), out); };
 
   writePageTop(out);
@@ -196,11 +200,14 @@ void SheetConverter::writeTable(std::size_t tableIndex, const std::string& file)
   // is not needed before the rows are read.
   if (topNumberRowOn(s_)) writeNumberRow(out);
   if (!firstTable_ && plan_.repeatHeadings) {
-    const RowBlock block = repeatedRows();
-    for (std::int32_t row = block.first; row <= block.last; ++row) writeRow(out, row, true, block);
+    const RowBlock heading = repeatedRows();
+    for (std::int32_t row = heading.first; row <= heading.last; ++row) writeRow(out, row, true, heading);
   }
-  const RowBlock block = dataRows(part);
-  for (std::int32_t row = block.first; row <= block.last; ++row) writeRow(out, row, false, block);
+  // A large table's rows are built on other threads, the page written here.
+  if (bandThreads > 0)
+    writeRowsInBands(out, block, bandThreads);
+  else
+    for (std::int32_t row = block.first; row <= block.last; ++row) writeRow(out, row, false, block);
   if (bottomNumberRowOn(s_)) writeNumberRow(out);
 
   line(std::string(kCrLf) + "</" + w_.table + ">");
@@ -251,7 +258,7 @@ void SheetConverter::writePageTop(TextStream& out) {
 // ---- rows and cells ---------------------------------------------------------------------
 
 bool SheetConverter::progress(std::int32_t row, std::uint32_t column) {
-  if (!ui_.progressDue()) return false;
+  if (lane_ || !ui_.progressDue()) return false;
   // Built in a reused buffer.
   char numbers[64];
   const int length = std::snprintf(numbers, sizeof numbers, "(%d/%d-%u/%u)...", row, rangeRows_, column, tableColumns_);
@@ -270,6 +277,8 @@ void SheetConverter::checkCancel() {
 void SheetConverter::checkCancelNow(bool progressShown) {
   // A click arrives with the window's events, which a shown progress text
   // brings; otherwise a look now and then answers it soon enough.
+  // A thread building a band leaves that to the thread that writes it.
+  if (lane_) return;
   if (progressShown || ++cellsSinceCheck_ >= kCellsPerCancelCheck) checkCancel();
 }
 
@@ -295,6 +304,11 @@ void SheetConverter::finishRow(TextStream& out, std::string& rowText, bool numbe
   rowText += "</";
   rowText += w_.tr;
   rowText += '>';
+  if (bandBytes_) {
+    encoder_->encodeInto(*bandBytes_, rowText);
+    encoder_->encodeInto(*bandBytes_, kCrLf);
+    return;
+  }
   requireWritten(out.writeLine(rowText), out);
 }
 
@@ -362,7 +376,9 @@ void SheetConverter::writeSheetCell(const WalkedCell& at, bool repeated) {
   requireRead(walk_->text(at, text), "セルの文字列を読み取れません");
   addLinks(*at.cell, text);
   look_ = {};
-  if (looks_) {
+  if (bandLooks_) {
+    look_ = (*bandLooks_)[nextLook_++];
+  } else if (looks_) {
     const CellRect& here = at.cell->rect();
     look_ = looks_->at(here.firstRow, here.firstColumn);
   }

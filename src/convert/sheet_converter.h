@@ -15,6 +15,7 @@
 
 namespace velmora {
 
+class CoreShare;
 class RunPages;
 class TextMeasurer;
 
@@ -38,6 +39,12 @@ struct ConvertEnvironment {
   // Measures texts for the width methods that fit columns; a run shares one
   // so fonts are opened once. Without it each sheet that needs one opens its own.
   TextMeasurer* measurer = nullptr;
+  // Lends the threads a large table's rows are built on besides this one;
+  // without it every row is built here.
+  CoreShare* cores = nullptr;
+  // The cells of a band of rows built on one of those threads; a table of
+  // fewer than four bands' cells is built here.
+  std::uint32_t bandCells = 8192;
 };
 
 // Writes the page(s) of `sheet` for `outputPath`. True when every table was

@@ -106,7 +106,7 @@ struct SheetWorkers::Task {
 };
 
 SheetWorkers::SheetWorkers(const SheetWorkSetup& setup, UserInterface& ui, BatchRunSummary& counts)
-    : setup_(setup), ui_(ui), counts_(counts), commandLine_(ui.commandLineMode()) {
+    : setup_(setup), ui_(ui), counts_(counts), commandLine_(ui.commandLineMode()), cores_(CoreShare::machineCores()) {
   // Every signal reaches the run's own thread, where Ctrl+C must interrupt a
   // question waiting for an answer.
   sigset_t all, previous;
@@ -396,8 +396,9 @@ std::unique_ptr<Workbook> SheetWorkers::copyFor(Task& task, WorkerUi& ui) {
 
 void SheetWorkers::convertIn(Task& task, Workbook& workbook, TextMeasurer& measurer, WorkerUi& ui) {
   // Problems go to the run's list when they are said, in order, not here.
+  const CoreLease own(&cores_, 1);
   const ConvertEnvironment environment{setup_.settings, setup_.words, ui,      setup_.clock, &task.pages,
-                                       setup_.pages,    &task.input,  nullptr, &measurer};
+                                       setup_.pages,    &task.input,  nullptr, &measurer,    &cores_};
   Worksheet& sheet = workbook.sheet(task.sheetName);
   bool abort = false;
   task.converted = Fnc_ConvertSheet(environment, sheet, task.outputPath, abort, "  ");

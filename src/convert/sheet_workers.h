@@ -24,6 +24,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "convert/core_share.h"
 #include "convert/batch_run.h"
 #include "convert/date_line.h"
 #include "convert/worker_ui.h"
@@ -132,6 +133,8 @@ class SheetWorkers {
   std::deque<Entry> entries_;  // the run's own thread only
   std::size_t nextEntry_ = 0;
   std::string shownProgress_;
+  // Each sheet in work holds a core; a large table's rows take the free ones.
+  CoreShare cores_;
   std::vector<std::thread> threads_;
 };
 

@@ -63,6 +63,17 @@ bool TextStream::writeRaw(std::string_view bytes) {
   return append(bytes);
 }
 
+void TextStream::encodeInto(std::string& bytes, std::string_view text) const {
+  if (unicode_) {
+    const ByteArray wide = utf8ToWide(text);
+    bytes.append(reinterpret_cast<const char*>(wide.data()), wide.size());
+  } else if (utf8_) {
+    bytes.append(text);
+  } else {
+    appendAsAnsi(bytes, text);
+  }
+}
+
 bool TextStream::writeInBackground() {
   if (fd_ < 0 || failed_ || unicode_ || utf8_ || background_) return false;
   if (!flush()) return false;

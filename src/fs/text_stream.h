@@ -25,6 +25,9 @@ class TextStream {
   bool writeLine(std::string_view text);
   // Bytes exactly as given, whatever the stream's encoding.
   bool writeRaw(std::string_view bytes);
+  // Appends to `bytes` the text encoded as write() would encode it now. It
+  // changes nothing of the stream, so other threads may encode meanwhile.
+  void encodeInto(std::string& bytes, std::string_view text) const;
   // Hands everything written so far to the file.
   bool flush();
   // Flushes and closes; False when any write since the start failed (a full

@@ -110,15 +110,14 @@ const NumberFormat& Workbook::numberFormat(std::uint32_t style) {
     static const NumberFormat kGeneral = NumberFormat::compile("General");
     return kGeneral;
   }
-  if (!formats_[style]) {
+  return formats_.get(style, [&] {
     const std::uint32_t id = cellFormat(style).numberFormatId;
     std::string code(builtinNumberFormat(id));
     for (const NumberFormatCode& own : info().styles.numberFormats)
       if (own.id == id) code = own.code;
     if (code.empty()) code = "General";
-    formats_[style] = std::make_unique<NumberFormat>(NumberFormat::compile(code));
-  }
-  return *formats_[style];
+    return std::make_unique<NumberFormat>(NumberFormat::compile(code));
+  });
 }
 
 const Workbook::ResolvedStyle& Workbook::resolvedStyle(std::uint32_t style) {
@@ -127,7 +126,7 @@ const Workbook::ResolvedStyle& Workbook::resolvedStyle(std::uint32_t style) {
     if (resolved_.empty()) return kNone;
     style = 0;
   }
-  if (!resolved_[style]) {
+  return resolved_.get(style, [&] {
     const Styles& styles = info().styles;
     auto entry = std::make_unique<ResolvedStyle>();
     entry->font = mergeFonts({&font(style)}, styles);
@@ -141,9 +140,8 @@ const Workbook::ResolvedStyle& Workbook::resolvedStyle(std::uint32_t style) {
         entry->fillColorIndex = nearestColorIndex(*entry->fillColor, styles);
       }
     }
-    resolved_[style] = std::move(entry);
-  }
-  return *resolved_[style];
+    return entry;
+  });
 }
 
 std::unique_ptr<Workbook> Application::openWorkbook(const std::string& path) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "spreadsheet/data/workbook_data.h"
+#include "spreadsheet/model/lazy_slots.h"
 #include "spreadsheet/model/range.h"
 #include "spreadsheet/numfmt/number_format.h"
 
@@ -62,6 +63,7 @@ class Workbook {
   const WorkbookInfo& info() const;
   const SharedStrings& sharedStrings();
   WorkbookReader& reader();
+  // numberFormat and resolvedStyle may be asked from several threads at once.
   const NumberFormat& numberFormat(std::uint32_t style);
   const CellFormat& cellFormat(std::uint32_t style) const;
   const FontStyle& font(std::uint32_t style) const;
@@ -81,10 +83,12 @@ class Workbook {
   std::string path_;
   std::string name_;
   std::unique_ptr<WorkbookReader> reader_;
-  std::vector<std::unique_ptr<Worksheet>> sheets_;      // one per sheet of the file, any kind
-  std::vector<std::unique_ptr<NumberFormat>> formats_;  // by style index, compiled on first use
+  std::vector<std::unique_ptr<Worksheet>> sheets_;  // one per sheet of the file, any kind
+  // By style index, made on first use; the rows of one table may be built on
+  // several threads at once, so each is made safely from any of them.
+  LazySlots<NumberFormat> formats_;
   std::vector<bool> styleHasBorder_;
-  std::vector<std::unique_ptr<ResolvedStyle>> resolved_;
+  LazySlots<ResolvedStyle> resolved_;
   int defaultDigitWidth_ = 7;
   std::function<double()> clock_;
   std::unique_ptr<FormulaEngine> formulas_;

@@ -17,13 +17,35 @@ namespace velmora {
 // ---- Worksheet ----------------------------------------------------------------
 
 Worksheet::Worksheet(Workbook& book, std::size_t index) : book_(&book), index_(index) {}
+Worksheet::Worksheet(ViewOf view) : book_(view.source.book_), index_(view.source.index_), viewOf_(&view.source) {}
 Worksheet::~Worksheet() = default;
+
+bool Worksheet::readyForViews() {
+  if (viewOf_) return false;
+  const SheetData& sheet = data();
+  bool sharedText = false;
+  for (const CellRecord& cell : sheet.cells) {
+    if (cell.flags & CellRecord::kCompute) return false;
+    sharedText = sharedText || (cell.type == CellType::Text && !(cell.flags & CellRecord::kLocalText));
+  }
+  if (sharedText) {
+    try {
+      static_cast<void>(book_->sharedStrings());
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+  static_cast<void>(mergeIndex());
+  static_cast<void>(linkIndex());
+  return true;
+}
 
 const SheetInfo& Worksheet::info() const { return book_->info().sheets[index_]; }
 const std::string& Worksheet::name() const { return info().name; }
 const std::string& Worksheet::parentName() const { return book_->name(); }
 
 SheetData& Worksheet::data() {
+  if (viewOf_) return *viewOf_->data_;
   if (!data_) data_ = book_->reader().readSheet(index_);
   return *data_;
 }
@@ -304,11 +326,28 @@ double Worksheet::defaultColumnWidthPoints() {
   return pixelsToPoints(defaultColumnPixels(sheet.baseColumnWidth, mdw));
 }
 
+const RectIndex* Worksheet::mergeIndex() {
+  if (viewOf_) return viewOf_->mergeIndex_.get();
+  const SheetData& sheet = data();
+  if (!mergeIndex_ && !sheet.merges.empty()) mergeIndex_ = std::make_unique<RectIndex>(sheet.merges);
+  return mergeIndex_.get();
+}
+
+const RectIndex* Worksheet::linkIndex() {
+  if (viewOf_) return viewOf_->linkIndex_.get();
+  const SheetData& sheet = data();
+  if (!linkIndex_ && !sheet.hyperlinks.empty()) {
+    linkRects_.clear();
+    for (const Hyperlink& link : sheet.hyperlinks) linkRects_.push_back(link.ref);
+    linkIndex_ = std::make_unique<RectIndex>(linkRects_);
+  }
+  return linkIndex_.get();
+}
+
 std::optional<CellRect> Worksheet::mergeAt(std::uint32_t row, std::uint32_t column) {
   SheetData& sheet = data();
   if (sheet.merges.empty()) return std::nullopt;
-  if (!mergeIndex_) mergeIndex_ = std::make_unique<RectIndex>(sheet.merges);
-  const auto found = mergeIndex_->first(row, column);
+  const auto found = mergeIndex()->first(row, column);
   if (!found) return std::nullopt;
   return sheet.merges[*found];
 }
@@ -317,12 +356,7 @@ std::vector<const Hyperlink*> Worksheet::hyperlinksAt(std::uint32_t row, std::ui
   SheetData& sheet = data();
   std::vector<const Hyperlink*> links;
   if (sheet.hyperlinks.empty()) return links;
-  if (!linkIndex_) {
-    linkRects_.clear();
-    for (const Hyperlink& link : sheet.hyperlinks) linkRects_.push_back(link.ref);
-    linkIndex_ = std::make_unique<RectIndex>(linkRects_);
-  }
-  for (const std::uint32_t i : linkIndex_->find(row, column)) links.push_back(&sheet.hyperlinks[i]);
+  for (const std::uint32_t i : linkIndex()->find(row, column)) links.push_back(&sheet.hyperlinks[i]);
   return links;
 }
 

@@ -22,6 +22,22 @@ class Worksheet {
  public:
   Worksheet(Workbook& book, std::size_t index);
   ~Worksheet();
+  Worksheet(const Worksheet&) = delete;
+  Worksheet& operator=(const Worksheet&) = delete;
+
+  // A second reader of `source`'s cells, for another thread: it shares the
+  // cells, merged areas, links and string table and keeps lookup positions
+  // of its own. `source` must be ready (readyForViews()) and stay unchanged
+  // while its views are in use; a view is only read, never changed.
+  struct ViewOf {
+    Worksheet& source;
+  };
+  explicit Worksheet(ViewOf view);
+  // Reads what views share (the cells, the string table, the lookups of
+  // merged areas and links). False, and no view may be made, when a cell
+  // still has its formula to compute (reading it would change the sheet) or
+  // the string table cannot be read (the reading thread meets that itself).
+  bool readyForViews();
 
   const std::string& name() const;
   // The workbook's name (`Parent.Name`).
@@ -84,8 +100,12 @@ class Worksheet {
   void dropIndexes();
   CellRect usedBox();
 
+  const RectIndex* mergeIndex();
+  const RectIndex* linkIndex();
+
   Workbook* book_;
   std::size_t index_;
+  Worksheet* viewOf_ = nullptr;  // the sheet a view reads
   std::unique_ptr<SheetData> data_;
   std::optional<bool> emptyForListing_;
   std::unique_ptr<RectIndex> mergeIndex_;
