@@ -4,8 +4,10 @@
 #include "convert/numbering.h"
 #include "convert/sheet_conversion.h"
 #include "convert/styled_page.h"
+#include "seams/screen_units.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/worksheet.h"
+#include "text/value_text.h"
 
 namespace velmora::sheet_conversion {
 
@@ -94,7 +96,8 @@ void SheetConverter::writeStyledSheetCell(std::string& rowText, const WalkedCell
 // smaller when its format shrinks it to fit.
 TextReach SheetConverter::reachOf(const WalkedCell& at, std::string_view shown) {
   TextReach reach;
-  if (at.record == nullptr || at.record->type == CellType::Blank) return reach;
+  // A cell of a hidden column shows nothing at all.
+  if (at.record == nullptr || at.record->type == CellType::Blank || widths_[at.column] == 0) return reach;
   const CellFormat& format = sheet_.workbook().cellFormat(at.style);
   if (format.horizontal == HorizontalAlign::CenterContinuous && !at.spanned()) {
     reach.joined = centredRun(at);
@@ -139,16 +142,24 @@ std::uint32_t SheetConverter::centredRun(const WalkedCell& at) const {
 }
 
 // The width of the empty cells next to the cell, one way, in whole cells
-// until `wanted` pixels are reached.
+// until `wanted` pixels are reached. To the right a text may run on past
+// the table's edge over the sheet's empty columns, as on the sheet; to the
+// left the table's edge is the page's.
 int SheetConverter::emptyPixels(const WalkedCell& at, bool right, int wanted) const {
-  const CellRect& here = at.cell->rect();
+  const std::uint32_t row = at.cell->rect().firstRow;
+  std::uint32_t column = at.cell->rect().firstColumn;
   int pixels = 0;
-  for (std::uint32_t c = right ? at.column + 1 : at.column - 1; c >= 1 && c <= tableColumns_ && c != numberColumn_;
-       right ? ++c : --c) {
-    if (pixels >= wanted) break;
-    const std::uint32_t column = right ? here.firstColumn + (c - at.column) : here.firstColumn - (at.column - c);
-    if (!emptyAt(here.firstRow, column)) break;
-    pixels += widths_[c];
+  for (std::uint32_t c = at.column; pixels < wanted;) {
+    c = right ? c + 1 : c - 1;
+    column = right ? column + 1 : column - 1;
+    if (c == 0 || (numberColumn_ != 0 && c == numberColumn_) || !emptyAt(row, column)) break;
+    if (c <= tableColumns_) {
+      pixels += widths_[c];
+    } else {
+      const auto sheetPixels = roundToInt32(sheet_.columnWidthPoints(column) * kTwipsPerPoint / kTwipsPerPixel);
+      if (!sheetPixels) break;
+      pixels += *sheetPixels;
+    }
   }
   return pixels;
 }

@@ -290,7 +290,7 @@ TEST(StyledPage, ChromiumShowsTextsReachingPastTheirCells) {
   testing::ScratchFolder folder;
   testing::writeReachBook(folder.at("reach.xlsx"));
   const auto rows = convertAndRender(folder, "reach.xlsx", "配置").rows;
-  ASSERT_EQ(rows.size(), 8u) << "chromium rendered no table";
+  ASSERT_EQ(rows.size(), 9u) << "chromium rendered no table";
   constexpr int kColumn = 75;  // 10 characters of the default font
   // Centred across A1:D1: one cell over the four columns, the title in its middle.
   ASSERT_EQ(rows[0].size(), 2u);
@@ -306,7 +306,8 @@ TEST(StyledPage, ChromiumShowsTextsReachingPastTheirCells) {
     int left, right;  // the farthest they may reach, in columns from the cell's left edge
     bool whole;       // shown whole, not cut at a value
   };
-  for (const Spill& spill : {Spill{1, 0, 0, 3, false}, Spill{3, 3, -3, 1, true}, Spill{4, 2, -2, 3, true}}) {
+  for (const Spill& spill :
+       {Spill{1, 0, 0, 3, false}, Spill{3, 3, -3, 1, true}, Spill{4, 2, -2, 3, true}, Spill{8, 4, 0, 3, true}}) {
     const Computed& cell = rows[spill.row][spill.column];
     SCOPED_TRACE(cell.text);
     EXPECT_NEAR(cell.width, kColumn, 2);
@@ -316,6 +317,8 @@ TEST(StyledPage, ChromiumShowsTextsReachingPastTheirCells) {
     EXPECT_GE(cell.textLeft, cell.shownLeft);
     EXPECT_EQ(cell.textRight <= cell.shownRight, spill.whole);
   }
+  // E9's text runs on past the table's edge over the sheet's empty columns.
+  EXPECT_GT(rows[8][4].textRight, rows[8][4].width + 10);
   // A2's text is cut at D2's value; a centred text stays centred on its cell.
   EXPECT_NEAR(rows[1][0].shownRight, 3 * kColumn, 4);
   EXPECT_EQ(rows[1][3].text, "stop");

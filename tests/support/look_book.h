@@ -130,7 +130,8 @@ inline void writeLookBook(const std::string& path) {
 // value, one shrunk to fit B3, a right-aligned one running left from D4
 // over a filled C4, a centred one spreading from C5 both ways, one held in
 // by B6's value, a run A7:B7 centred across beside C7 centred across on its
-// own, and a run A8:B8 whose last cell closes it with its right edge.
+// own, a run A8:B8 whose last cell closes it with its right edge, and a
+// text in E9, the table's last column, running on past the table's edge.
 inline void writeReachBook(const std::string& path) {
   lxw_workbook* book = workbook_new(path.c_str());
   lxw_worksheet* sheet = workbook_add_worksheet(book, "配置");
@@ -172,6 +173,7 @@ inline void writeReachBook(const std::string& path) {
   worksheet_write_string(sheet, 6, 2, "右", plainAcross);
   worksheet_write_string(sheet, 7, 0, "閉じる", plainAcross);
   worksheet_write_blank(sheet, 7, 1, closing);
+  worksheet_write_string(sheet, 8, 4, "Past the table's right edge", nullptr);
   workbook_close(book);
 }
 
