@@ -335,11 +335,21 @@ TEST_F(XlsbReaderTest, SharedStringsKeepRichRunsAtTheirCharacters) {
   // A second rich string counts its runs from its own first character.
   const std::string second =
       b::record(19, b::u8(0x01) + b::wide(u"xyz") + b::u32(2) + b::u16(0) + b::u16(0) + b::u16(2) + b::u16(1));
+  // A third one's first run starts at its third character: the two before
+  // it are in the cell's font, not the run's.
+  const std::string third = b::record(19, b::u8(0x01) + b::wide(u"abcd") + b::u32(1) + b::u16(2) + b::u16(1));
   b::addPart(parts, "rId9", "sharedStrings", "xl/sharedStrings.bin",
-             b::record(159, b::u32(2) + b::u32(2)) + rich + second);
+             b::record(159, b::u32(3) + b::u32(3)) + rich + second + third);
   auto reader = open(parts);
   const SharedStrings& strings = reader->sharedStrings();
-  ASSERT_EQ(strings.size(), 2u);
+  ASSERT_EQ(strings.size(), 3u);
+  const auto* thirdRuns = strings.runs(2);
+  ASSERT_NE(thirdRuns, nullptr);
+  ASSERT_EQ(thirdRuns->size(), 2u);
+  EXPECT_EQ((*thirdRuns)[0].start, 0u);
+  EXPECT_FALSE((*thirdRuns)[0].font);
+  EXPECT_EQ((*thirdRuns)[1].start, 2u);
+  EXPECT_TRUE((*thirdRuns)[1].font->bold);
   const auto* secondRuns = strings.runs(1);
   ASSERT_NE(secondRuns, nullptr);
   ASSERT_EQ(secondRuns->size(), 2u);

@@ -28,6 +28,8 @@ SharedStrings readSharedStrings(XlsxPackage& package, const std::string& part, c
         // Runs out of order or past the text are left out: the text keeps
         // the fonts of the runs before them.
         if (start > count || (!runs.empty() && offsets[start] <= runs.back().start)) continue;
+        // The characters before the first run are in the cell's own font.
+        if (runs.empty() && start != 0) runs.push_back(TextRun{0, std::nullopt});
         TextRun run;
         run.start = offsets[start];
         if (font < fonts.size()) run.font = fonts[font];
