@@ -161,6 +161,7 @@ set(VELMORA_CORE_SOURCES
   src/spreadsheet/xlsx/inflate_ahead.cpp
   src/spreadsheet/xlsx/package.cpp
   src/spreadsheet/xlsx/reader.cpp
+  src/spreadsheet/xlsx/row_chunks.cpp
   src/spreadsheet/xlsx/shared_strings.cpp
   src/spreadsheet/xlsx/sheet.cpp
   src/spreadsheet/xlsx/styles.cpp

@@ -84,7 +84,16 @@ void XlsxFormulaCollector::endCell(std::uint32_t row, CellRecord& cell, bool has
       }
       // A copy of a shared formula whose anchor was not seen keeps its stored value.
       const auto found = shared_.find(sharedIndex_);
-      if (found != shared_.end() && (due || found->second.isVolatile)) add(data, cell, row, found->second, nullptr);
+      if (found != shared_.end()) {
+        if (due || found->second.isVolatile) add(data, cell, row, found->second, nullptr);
+      } else if (apart_) {
+        FormulaCell formula;
+        formula.row = row;
+        formula.column = cell.column;
+        formula.text = kPendingText;
+        data.formulas.push_back(formula);
+        pending_.push_back(Pending{sharedIndex_, due, static_cast<std::uint32_t>(data.cells.size())});
+      }
       return;
     }
     case Kind::Array: {
@@ -93,6 +102,7 @@ void XlsxFormulaCollector::endCell(std::uint32_t row, CellRecord& cell, bool has
       array.anchor = Anchor{storeText(data), row, cell.column, isVolatileFormula(text_)};
       if (ref_.empty() || !parseCellRange(ref_, array.area)) array.area = CellRect{row, cell.column, row, cell.column};
       arrays_.push_back(array);
+      lastArrayRow_ = std::max(lastArrayRow_, array.area.lastRow);
       if (due || array.anchor.isVolatile) {
         add(data, cell, row, array.anchor, &array.area);
         computedArrays_.push_back(array);
@@ -197,6 +207,38 @@ void XlsxFormulaCollector::fillArrayAreas(SheetData& data, const std::string& pa
   }
   data.rows = std::move(rows);
   data.cells = std::move(cells);
+}
+
+void XlsxFormulaCollector::join(XlsxFormulaCollector& part, SheetData& partData, std::size_t cellBase, SheetData& data) {
+  const auto textBase = static_cast<std::uint32_t>(data.formulaTexts.size());
+  for (std::string& text : partData.formulaTexts) data.formulaTexts.push_back(std::move(text));
+  std::size_t pending = 0;
+  for (FormulaCell formula : partData.formulas) {
+    if (formula.text != kPendingText) {
+      formula.text += textBase;
+      data.formulas.push_back(formula);
+      continue;
+    }
+    // The anchor the rows before gave this copy, as the part's own rows did not.
+    const Pending& copy = part.pending_[pending++];
+    const auto found = shared_.find(copy.sharedIndex);
+    if (found == shared_.end() || !(copy.due || found->second.isVolatile)) continue;
+    formula.text = found->second.text;
+    formula.anchorRow = found->second.row;
+    formula.anchorColumn = found->second.column;
+    data.formulas.push_back(formula);
+    data.cells[cellBase + copy.cell].flags |= CellRecord::kFormula | CellRecord::kCompute;
+  }
+  for (const auto& [index, anchor] : part.shared_) {
+    Anchor moved = anchor;
+    moved.text += textBase;
+    shared_[index] = moved;
+  }
+  for (ArrayArea array : part.computedArrays_) {
+    array.anchor.text += textBase;
+    computedArrays_.push_back(array);
+  }
+  lastArrayRow_ = std::max(lastArrayRow_, part.lastArrayRow_);
 }
 
 void XlsxFormulaCollector::finish(SheetData& data) {

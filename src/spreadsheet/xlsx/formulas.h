@@ -38,6 +38,19 @@ class XlsxFormulaCollector {
   // Puts the recorded formulas in cell order (rows may come out of order).
   static void finish(SheetData& data);
 
+  // For rows read apart from the rows before them: a copy of a shared
+  // formula whose anchor is not among them is recorded with kPendingText,
+  // to be settled when the rows are joined.
+  void readApart() { apart_ = true; }
+  bool hasPending() const { return !pending_.empty(); }
+  // The last row an array formula met here covers; 0 without one.
+  std::uint32_t lastArrayRow() const { return lastArrayRow_; }
+  // Joins the formulas `part` recorded in `partData` (read apart) after
+  // those recorded here in `data`, whose cells from `cellBase` on are
+  // partData's, as reading them in one go would have.
+  void join(XlsxFormulaCollector& part, SheetData& partData, std::size_t cellBase, SheetData& data);
+  static constexpr std::uint32_t kPendingText = UINT32_MAX;
+
  private:
   enum class Kind : std::uint8_t { Normal, Shared, Array };
   struct Anchor {
@@ -49,6 +62,11 @@ class XlsxFormulaCollector {
   struct ArrayArea {
     CellRect area;
     Anchor anchor;
+  };
+  struct Pending {
+    std::string sharedIndex;
+    bool due = false;
+    std::uint32_t cell = 0;  // in the part's cells
   };
 
   std::uint32_t storeText(SheetData& data);
@@ -64,6 +82,9 @@ class XlsxFormulaCollector {
   std::unordered_map<std::string, Anchor> shared_;
   std::vector<ArrayArea> arrays_;
   std::vector<ArrayArea> computedArrays_;  // arrays whose top-left cell is computed
+  bool apart_ = false;
+  std::vector<Pending> pending_;
+  std::uint32_t lastArrayRow_ = 0;
 };
 
 // Formulas with TODAY() or NOW() are computed on every opening.

@@ -1,8 +1,10 @@
 #include "spreadsheet/xlsx/reader.h"
 
+#include <algorithm>
 #include <future>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include "spreadsheet/data/regular_file.h"
 #include "spreadsheet/xlsx/package.h"
@@ -91,6 +93,7 @@ class XlsxReader : public WorkbookReader {
     source.date1904 = info_.date1904;
     source.fullCalcOnLoad = info_.fullCalcOnLoad;
     source.styleCount = info_.styles.cellFormats.size();
+    source.rowThreads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     source.sharedStrings = [this]() -> const SharedStrings& { return sharedStrings(); };
     source.leadingSharedStrings = [this](std::size_t count) {
       if (stringsRead_) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "spreadsheet/xlsx/formulas.h"
+#include "spreadsheet/xlsx/row_chunks.h"
 #include "spreadsheet/data/cell_text_limit.h"
 #include "spreadsheet/data/serial_date.h"
 #include "spreadsheet/xlsx/shared_strings.h"
@@ -268,8 +269,15 @@ class CommentsHandler : public XmlHandler {
 
 class SheetHandler : public XmlHandler {
  public:
-  SheetHandler(const XlsxSheetSource& source, SheetData* data)
-      : source_(source), data_(data), formulas_(source.fullCalcOnLoad) {}
+  // With `rowsApart`, the handler reads rows of the cell table cut from
+  // the rest of the sheet (XmlStream::parseContent) for joinRows().
+  SheetHandler(const XlsxSheetSource& source, SheetData* data, bool rowsApart = false)
+      : source_(source), data_(data), inSheetData_(rowsApart), formulas_(source.fullCalcOnLoad) {
+    if (rowsApart) formulas_.readApart();
+  }
+
+  // The cell table's content is offered to the parse's taker.
+  bool offerRows = false;
 
   // Probe results.
   bool decidedNotEmpty = false;
@@ -315,9 +323,10 @@ class SheetHandler : public XmlHandler {
       }
       return;
     }
-    if (name == "sheetData")
+    if (name == "sheetData") {
       inSheetData_ = true;
-    else if (name == "drawing")
+      if (offerRows && data_ != nullptr) offerContent();
+    } else if (name == "drawing")
       addId(drawingIds, attributes);
     else if (name == "legacyDrawing")
       addId(legacyDrawingIds, attributes);
@@ -398,6 +407,38 @@ class SheetHandler : public XmlHandler {
 
   void fillArrayAreas() { formulas_.fillArrayAreas(*data_, source_.part); }
 
+  // Adds the rows `part` read apart into `partData` after those read so
+  // far, as reading them in one go would have. Throws RowsNotSplit for rows
+  // that depend on rows before them beyond what joining settles: a first
+  // row without a number, rows out of order, an array formula reaching
+  // into them, copies of shared formulas in a row whose cells were sorted.
+  void joinRows(SheetHandler& part, SheetData& partData) {
+    if (part.sawRow_) {
+      if (part.unnumberedStart_ || !part.rowsInOrder_ || part.firstRow_ <= lastRow_ ||
+          formulas_.lastArrayRow() >= part.firstRow_ || (part.sortedRow_ && part.formulas_.hasPending()))
+        throw RowsNotSplit("rows that depend on the rows before them");
+      lastRow_ = part.lastRow_;
+    }
+    SheetData& data = *data_;
+    const std::size_t cellBase = data.cells.size();
+    const auto rowBase = static_cast<std::uint32_t>(cellBase);
+    const auto textBase = static_cast<std::uint32_t>(data.localText.size());
+    for (RowRecord row : partData.rows) {
+      row.firstCell += rowBase;
+      data.rows.push_back(row);
+    }
+    data.cells.insert(data.cells.end(), partData.cells.begin(), partData.cells.end());
+    if (!partData.localText.empty()) {
+      for (std::size_t i = cellBase; i < data.cells.size(); ++i)
+        if ((data.cells[i].flags & CellRecord::kLocalText) != 0) data.cells[i].text += textBase;
+      for (std::string& text : partData.localText) data.localText.push_back(std::move(text));
+    }
+    data.rowHeights.insert(data.rowHeights.end(), partData.rowHeights.begin(), partData.rowHeights.end());
+    formulas_.join(part.formulas_, partData, cellBase, data);
+    sawSharedIndex = sawSharedIndex || part.sawSharedIndex;
+    maxSharedIndex = std::max(maxSharedIndex, part.maxSharedIndex);
+  }
+
   // Rows read out of order or twice are put in order, the later cell of a
   // position winning.
   void finish() {
@@ -475,6 +516,11 @@ class SheetHandler : public XmlHandler {
     if (r != nullptr && !parseUnsigned(r, number)) malformed(source_.part, "a row number");
     if (number == 0 || number > kMaxRows) malformed(source_.part, "a row beyond the sheet");
     if (number <= lastRow_) rowsInOrder_ = false;
+    if (!sawRow_) {
+      sawRow_ = true;
+      firstRow_ = number;
+      unnumberedStart_ = r == nullptr;
+    }
     lastRow_ = number;
     rowOpen_ = true;
     row_ = RowRecord{};
@@ -508,7 +554,10 @@ class SheetHandler : public XmlHandler {
     rowOpen_ = false;
     if (data_ == nullptr) return;
     auto& cells = data_->cells;
-    if (!cellsInOrder_) cells.resize(sortRowCells(cells, row_.firstCell));
+    if (!cellsInOrder_) {
+      cells.resize(sortRowCells(cells, row_.firstCell));
+      sortedRow_ = true;
+    }
     row_.cellCount = static_cast<std::uint32_t>(cells.size() - row_.firstCell);
     if (row_.cellCount > 0 || row_.hasStyle || row_.hidden) data_->rows.push_back(row_);
   }
@@ -782,6 +831,11 @@ class SheetHandler : public XmlHandler {
   bool rowsInOrder_ = true;
   bool cellsInOrder_ = true;
   std::uint32_t lastRow_ = 0;
+  // The first row met, for joining rows read apart.
+  bool sawRow_ = false;
+  std::uint32_t firstRow_ = 0;
+  bool unnumberedStart_ = false;
+  bool sortedRow_ = false;  // a row's cells came out of order
   std::uint32_t previousColumn_ = 0;
   RowRecord row_;
   bool inCell_ = false;
@@ -872,6 +926,76 @@ void readPictures(XlsxPackage& package, const std::vector<Relationship>& relatio
       data.pictures.push_back(std::move(found.picture));
     }
   }
+}
+
+// Rows cut from a large sheet's cell table, each chunk read by a handler
+// of its own and joined in order into the sheet's handler.
+class RowsApart : public RowChunkWork {
+ public:
+  RowsApart(const XlsxSheetSource& source, SheetHandler& sheet) : source_(source), sheet_(sheet) {}
+
+  std::unique_ptr<Result> parse(const XmlHandover& handover, std::string_view content) override {
+    auto read = std::make_unique<Read>();
+    read->data.cells.reserve(content.size() / 40);
+    read->handler = std::make_unique<SheetHandler>(source_, &read->data, true);
+    if (XmlStream::parseContent("the workbook's part " + source_.part, handover, content, *read->handler) !=
+        XmlStream::Content::Parsed)
+      throw RowsNotSplit("markup a cut may have split");
+    return read;
+  }
+
+  void join(Result& result) override {
+    auto& read = static_cast<Read&>(result);
+    sheet_.joinRows(*read.handler, read.data);
+  }
+
+ private:
+  struct Read : Result {
+    SheetData data;
+    std::unique_ptr<SheetHandler> handler;
+  };
+  const XlsxSheetSource& source_;
+  SheetHandler& sheet_;
+};
+
+unsigned rowThreadsFor(const XlsxSheetSource& source) {
+  if (source.rowThreads < 2 || source.package->declaredSize(source.part) < source.rowsApartFrom) return 1;
+  return source.rowThreads;
+}
+
+struct SheetRead {
+  std::unique_ptr<SheetData> data;
+  std::unique_ptr<SheetHandler> handler;
+  bool apart = false;  // the rows were parsed apart
+};
+
+// The sheet's cells and what else its part says, its rows read on
+// `threads` threads when more than one.
+SheetRead parseSheet(const XlsxSheetSource& source, unsigned threads) {
+  SheetRead read{std::make_unique<SheetData>(), nullptr, false};
+  XlsxPackage& package = *source.package;
+  // A guess from the declared size, bounded since the size is only a claim;
+  // the cells grow past it, and give back what they leave unused, without
+  // being copied.
+  const std::uint64_t declared = package.declaredSize(source.part);
+  read.data->cells.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(declared / 40, 4u << 20)));
+  read.handler = std::make_unique<SheetHandler>(source, read.data.get());
+  SheetHandler& handler = *read.handler;
+  if (threads > 1) {
+    RowsApart rows(source, handler);
+    RowChunkTaker taker(rows, threads, source.rowChunkBytes);
+    handler.offerRows = true;
+    XmlStream::parse(package, source.part, handler, taker);
+    read.apart = taker.took();
+  } else {
+    XmlStream::parse(package, source.part, handler, XmlStream::Inflate::Ahead);
+  }
+  handler.finish();
+  normalizeColumnRanges(read.data->columns);
+  handler.fillArrayAreas();
+  XlsxFormulaCollector::finish(*read.data);
+  read.data->cells.shrink_to_fit();
+  return read;
 }
 
 }  // namespace
@@ -978,29 +1102,29 @@ bool isoDateToSerial(std::string_view text, bool date1904, double& serial) {
 }
 
 std::unique_ptr<SheetData> readXlsxSheet(const XlsxSheetSource& source) {
-  auto data = std::make_unique<SheetData>();
   XlsxPackage& package = *source.package;
-  // A guess from the declared size, bounded since the size is only a claim;
-  // the cells grow past it, and give back what they leave unused, without
-  // being copied.
-  const std::uint64_t declared = package.declaredSize(source.part);
-  data->cells.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(declared / 40, 4u << 20)));
-  SheetHandler handler(source, data.get());
-  XmlStream::parse(package, source.part, handler, XmlStream::Inflate::Ahead);
-  handler.finish();
-  normalizeColumnRanges(data->columns);
-  handler.fillArrayAreas();
-  XlsxFormulaCollector::finish(*data);
-  data->cells.shrink_to_fit();
+  SheetRead read;
+  if (const unsigned threads = rowThreadsFor(source); threads > 1) {
+    try {
+      read = parseSheet(source, threads);
+    } catch (const WorkbookReadError&) {
+      // Read again in one go, which gives the same cells or the same error.
+      read = {};
+    }
+  }
+  if (!read.data) read = parseSheet(source, 1);
+  if (source.rowsReadApart != nullptr) *source.rowsReadApart = read.apart;
+  SheetData& data = *read.data;
+  const SheetHandler& handler = *read.handler;
 
   if (handler.sawSharedIndex && handler.maxSharedIndex >= source.sharedStrings().size())
     malformed(source.part, "a shared string index");
 
   const auto relationships = readRelationships(package, source.part);
-  resolveHyperlinkTargets(relationships, handler.hyperlinkIds, data->hyperlinks);
-  data->shapeCount = countShapes(package, relationships, handler);
-  readPictures(package, relationships, handler, *data);
-  return data;
+  resolveHyperlinkTargets(relationships, handler.hyperlinkIds, data.hyperlinks);
+  data.shapeCount = countShapes(package, relationships, handler);
+  readPictures(package, relationships, handler, data);
+  return std::move(read.data);
 }
 
 SheetProbe probeXlsxSheet(const XlsxSheetSource& source) {

@@ -2,6 +2,8 @@
 // One worksheet part (also macro and dialog sheets, which share its form):
 // cells, columns, merges, links and the shapes it carries.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +24,13 @@ struct XlsxSheetSource {
   // The first `count` shared strings (fewer when the table is shorter),
   // without reading the rest of the table.
   std::function<SharedStrings(std::size_t count)> leadingSharedStrings;
+  // Threads a large sheet's rows may be parsed on (1: in one go), from
+  // which declared size of the part on, in chunks of about how many bytes.
+  unsigned rowThreads = 1;
+  std::uint64_t rowsApartFrom = std::uint64_t{4} << 20;
+  std::size_t rowChunkBytes = std::size_t{1} << 20;
+  // When given, told whether the rows were parsed apart or in one go.
+  bool* rowsReadApart = nullptr;
 };
 
 std::unique_ptr<SheetData> readXlsxSheet(const XlsxSheetSource& source);

@@ -4,6 +4,7 @@
 #include <unicode/ucnv.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 
@@ -41,7 +42,48 @@ struct ParseState {
   // every element of a part is in the same namespace as the one before.
   std::string lastUri;
   std::string_view lastPrefix;
+  // Start events not reported (tags put before content parsed apart), and
+  // the depth at and above which end events are not reported either.
+  int quietStarts = 0;
+  int quietDepth = 0;
+  // Handing over content: the taker that may be given it, the root's start
+  // tag as written, whether the document declared another encoding than
+  // UTF-8, and once handed over, the tags and where the content starts.
+  XmlContentTaker* taker = nullptr;
+  std::string rootTag;
+  bool otherEncoding = false;
+  bool handedOver = false;
+  XmlHandover handover;
+  std::uint64_t contentStart = 0;
+  // Comments, processing instructions or CDATA met where they are watched for.
+  bool unusual = false;
 };
+
+// The current start tag as the document writes it, or "" when the parser
+// cannot show it whole.
+std::string currentTag(XML_Parser parser) {
+  int offset = 0;
+  int size = 0;
+  const char* context = XML_GetInputContext(parser, &offset, &size);
+  const int count = XML_GetCurrentByteCount(parser);
+  if (context == nullptr || count < 2 || offset < 0 || offset + count > size) return {};
+  std::string tag(context + offset, static_cast<std::size_t>(count));
+  if (tag.front() != '<' || tag.back() != '>' || tag.find('\0') != std::string::npos) return {};
+  return tag;
+}
+
+// "worksheet" of "<worksheet xmlns=...>".
+std::string_view tagName(std::string_view tag) {
+  tag.remove_prefix(1);
+  return tag.substr(0, tag.find_first_of(" \t\r\n/>"));
+}
+
+bool isUtf8Name(const char* encoding) {
+  if (encoding == nullptr) return true;
+  std::string name(encoding);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name == "utf-8" || name == "utf8";
+}
 
 struct KnownNamespace {
   std::string_view uri;
@@ -185,16 +227,53 @@ struct XmlTrampolines {
       XML_StopParser(state->parser, XML_FALSE);
       return;
     }
+    if (state->quietStarts > 0) {
+      --state->quietStarts;
+      return;
+    }
+    if (state->taker != nullptr && state->depth == 1) state->rootTag = currentTag(state->parser);
+    XmlHandler& handler = *state->handler;
     try {
-      state->handler->startElement(canonicalName(name, *state), attributes);
+      handler.startElement(canonicalName(name, *state), attributes);
     } catch (...) {
       state->error = std::current_exception();
       XML_StopParser(state->parser, XML_FALSE);
     }
+    if (handler.offered_) {
+      handler.offered_ = false;
+      if (!state->error) handOver(*state);
+    }
   }
+  // The content of the element just started goes to the taker, when it can
+  // be parsed apart in the same namespaces and encoding.
+  static void handOver(ParseState& state) {
+    if (state.taker == nullptr || state.depth != 2 || state.otherEncoding || state.handedOver ||
+        state.handler->collecting_ || state.rootTag.empty())
+      return;
+    std::string tag = currentTag(state.parser);
+    if (tag.empty() || tag.ends_with("/>")) return;
+    const XML_Index at = XML_GetCurrentByteIndex(state.parser);
+    if (at < 0) return;
+    state.contentStart = static_cast<std::uint64_t>(at) + tag.size();
+    state.handover = XmlHandover{state.rootTag, std::move(tag)};
+    state.handedOver = true;
+    XML_StopParser(state.parser, XML_FALSE);
+  }
+  static void XMLCALL declaration(void* data, const XML_Char*, const XML_Char* encoding, int) {
+    auto* state = static_cast<ParseState*>(data);
+    if (!isUtf8Name(encoding)) state->otherEncoding = true;
+  }
+  static void markUnusual(void* data) {
+    auto* state = static_cast<ParseState*>(data);
+    state->unusual = true;
+    XML_StopParser(state->parser, XML_FALSE);
+  }
+  static void XMLCALL comment(void* data, const XML_Char*) { markUnusual(data); }
+  static void XMLCALL instruction(void* data, const XML_Char*, const XML_Char*) { markUnusual(data); }
+  static void XMLCALL cdata(void* data) { markUnusual(data); }
   static void XMLCALL end(void* data, const XML_Char* name) {
     auto* state = static_cast<ParseState*>(data);
-    --state->depth;
+    if (state->depth-- <= state->quietDepth) return;
     try {
       state->handler->endElement(canonicalName(name, *state));
     } catch (...) {
@@ -283,6 +362,28 @@ class ProtectedParser {
 
   XML_Parser get() const { return parser_.get(); }
 
+  // The content of an element the handler offers may go to `taker`.
+  void handOverTo(XmlContentTaker& taker) {
+    state_.taker = &taker;
+    XML_SetXmlDeclHandler(parser_.get(), &XmlTrampolines::declaration);
+  }
+  bool handedOver() const { return state_.handedOver; }
+  const XmlHandover& handover() const { return state_.handover; }
+  std::uint64_t contentStart() const { return state_.contentStart; }
+  std::uint64_t fedSoFar() const { return fed_; }
+  // The first `starts` start events and the ends at or above `depth` are not reported.
+  void quiet(int starts, int depth) {
+    state_.quietStarts = starts;
+    state_.quietDepth = depth;
+  }
+  // Comments, processing instructions and CDATA sections stop the parse.
+  void stopAtUnusual() {
+    XML_SetCommentHandler(parser_.get(), &XmlTrampolines::comment);
+    XML_SetProcessingInstructionHandler(parser_.get(), &XmlTrampolines::instruction);
+    XML_SetStartCdataSectionHandler(parser_.get(), &XmlTrampolines::cdata);
+  }
+  bool unusual() const { return state_.unusual; }
+
   // Counts the bytes given to the parser.
   void fed(std::size_t bytes) { fed_ += bytes; }
   // Of the bytes given, those of a tag not yet complete.
@@ -303,6 +404,7 @@ class ProtectedParser {
   bool parsed(XML_Status status) {
     if (status == XML_STATUS_OK) return true;
     if (state_.error) std::rethrow_exception(state_.error);
+    if (state_.handedOver || state_.unusual) return false;
     if (state_.doctype) throw WorkbookReadError(subject_ + " declares a document type");
     if (state_.tooDeep) throw WorkbookReadError(subject_ + " nests elements too deeply");
     if (XmlTrampolines::stopped(*handler_)) return false;
@@ -332,6 +434,40 @@ bool parsePulled(ProtectedParser& parser, const XmlStream::Pull& pull) {
   }
 }
 
+// Feeds `first`, then the chunks inflated ahead, until the document's end
+// (true) or a stop (false). After a handover, `remainder` holds the bytes
+// past the element's start tag that were given to the parser; `batch` holds
+// chunks joined for a long tag.
+bool parseAhead(ProtectedParser& parser, InflateAhead& ahead, std::string_view first, std::string& batch,
+                std::string_view& remainder) {
+  bool firstFed = first.empty();
+  for (;;) {
+    std::string_view chunk = firstFed ? ahead.next() : first;
+    firstFed = true;
+    const bool last = chunk.empty();
+    if (const std::size_t want = parser.wanted(chunk.size()); !last && want > chunk.size()) {
+      batch.assign(chunk);
+      while (batch.size() < want) {
+        const std::string_view more = ahead.next();
+        if (more.empty()) break;
+        batch.append(more);
+      }
+      chunk = batch;
+    }
+    const std::uint64_t before = parser.fedSoFar();
+    parser.fed(chunk.size());
+    if (!parser.parsed(XML_Parse(parser.get(), chunk.data(), static_cast<int>(chunk.size()), last))) {
+      // A start tag is reported in the call that gives its end.
+      if (parser.handedOver() && parser.contentStart() >= before && parser.contentStart() <= before + chunk.size())
+        remainder = chunk.substr(static_cast<std::size_t>(parser.contentStart() - before));
+      else if (parser.handedOver())
+        throw WorkbookReadError("the workbook's part holds a tag the parser reported late");
+      return false;
+    }
+    if (last) return true;
+  }
+}
+
 }  // namespace
 
 bool XmlStream::parse(XlsxPackage& package, std::string_view partName, XmlHandler& handler, Inflate inflate) {
@@ -342,24 +478,51 @@ bool XmlStream::parse(XlsxPackage& package, std::string_view partName, XmlHandle
   if (inflate == Inflate::Ahead && stream->declaredSize() >= kAheadFrom) {
     InflateAhead ahead(std::move(stream));
     std::string batch;
-    for (;;) {
-      std::string_view chunk = ahead.next();
-      const bool last = chunk.empty();
-      if (const std::size_t want = parser.wanted(chunk.size()); !last && want > chunk.size()) {
-        batch.assign(chunk);
-        while (batch.size() < want) {
-          const std::string_view more = ahead.next();
-          if (more.empty()) break;
-          batch.append(more);
-        }
-        chunk = batch;
-      }
-      parser.fed(chunk.size());
-      if (!parser.parsed(XML_Parse(parser.get(), chunk.data(), static_cast<int>(chunk.size()), last))) return false;
-      if (last) return true;
-    }
+    std::string_view remainder;
+    return parseAhead(parser, ahead, {}, batch, remainder);
   }
   return parsePulled(parser, [&](char* buffer, std::size_t capacity) { return stream->pull(buffer, capacity); });
+}
+
+bool XmlStream::parse(XlsxPackage& package, std::string_view partName, XmlHandler& handler, XmlContentTaker& taker) {
+  const std::string subject = "the workbook's part " + std::string(partName);
+  InflateAhead ahead(package.open(partName));
+  std::string batch;
+  std::string_view remainder;
+  XmlHandover handover;
+  std::string after;
+  {
+    ProtectedParser parser(subject, handler, false);
+    parser.handOverTo(taker);
+    XmlTrampolines::attach(handler, parser.get());
+    if (parseAhead(parser, ahead, {}, batch, remainder)) return true;
+    if (!parser.handedOver()) return false;
+    handover = parser.handover();
+    after = taker.take(handover, remainder, [&ahead] { return ahead.next(); });
+  }
+  // The rest of the document, after the content, inside the same start tags.
+  ProtectedParser parser(subject, handler, false);
+  parser.quiet(2, 0);
+  XmlTrampolines::attach(handler, parser.get());
+  after.insert(0, handover.rootTag + handover.elementTag);
+  return parseAhead(parser, ahead, after, batch, remainder);
+}
+
+XmlStream::Content XmlStream::parseContent(std::string_view subject, const XmlHandover& handover,
+                                           std::string_view content, XmlHandler& handler) {
+  ProtectedParser parser(std::string(subject), handler, false);
+  parser.quiet(2, 2);
+  parser.stopAtUnusual();
+  XmlTrampolines::attach(handler, parser.get());
+  const std::string opening = handover.rootTag + handover.elementTag;
+  const std::string closing = "</" + std::string(tagName(handover.elementTag)) + "></" +
+                              std::string(tagName(handover.rootTag)) + ">";
+  const auto feed = [&parser](std::string_view bytes, bool last) {
+    parser.fed(bytes.size());
+    return parser.parsed(XML_Parse(parser.get(), bytes.data(), static_cast<int>(bytes.size()), last));
+  };
+  if (feed(opening, false) && feed(content, false) && feed(closing, true)) return Content::Parsed;
+  return Content::Unusual;
 }
 
 bool XmlStream::parse(std::string_view subject, const Pull& pull, XmlHandler& handler) {

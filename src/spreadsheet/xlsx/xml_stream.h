@@ -35,6 +35,11 @@ class XmlHandler {
   std::string& text() { return text_; }
   // Ends the parse early; XmlStream::parse then returns false.
   void stop();
+  // From startElement: the content of this element may be handed to the
+  // parse's XmlContentTaker instead of coming here. Taken only for a child
+  // of the root in a UTF-8 document, while nothing is being collected;
+  // otherwise the content comes here as ever.
+  void offerContent() { offered_ = true; }
 
  private:
   friend class XmlStream;
@@ -42,7 +47,27 @@ class XmlHandler {
   void* parser_ = nullptr;
   bool collecting_ = false;
   bool stopped_ = false;
+  bool offered_ = false;
   std::string text_;
+};
+
+// The start tags, as the document writes them, around an element's content
+// handed over: enough to parse that content apart in the same namespaces.
+struct XmlHandover {
+  std::string rootTag;     // "<worksheet xmlns=...>"
+  std::string elementTag;  // "<sheetData>"
+};
+
+// Takes the content of an element a handler offered.
+class XmlContentTaker {
+ public:
+  virtual ~XmlContentTaker() = default;
+  // `first`, then what `next` gives until it gives nothing (the part's end),
+  // are the document from just after the element's start tag. Returns the
+  // bytes read past the content: the element's end tag on, which the parse
+  // goes on with. Throws WorkbookReadError for content it cannot read.
+  virtual std::string take(const XmlHandover& handover, std::string_view first,
+                           const std::function<std::string_view()>& next) = 0;
 };
 
 class XmlStream {
@@ -57,6 +82,19 @@ class XmlStream {
   // declaration, a missing or damaged part; exceptions from the handler pass.
   static bool parse(XlsxPackage& package, std::string_view partName, XmlHandler& handler,
                     Inflate inflate = Inflate::InStep);
+  // The same, inflating ahead, with the content of an element the handler
+  // offers given to `taker`.
+  static bool parse(XlsxPackage& package, std::string_view partName, XmlHandler& handler, XmlContentTaker& taker);
+
+  // How content handed over was parsed apart.
+  enum class Content { Parsed, Unusual };
+  // Parses an element's content handed over, inside its start tags, for
+  // `handler` as if it stood in the whole document (the start tags
+  // themselves are not reported). Unusual: it holds comments, processing
+  // instructions or CDATA sections, which a split might have cut, and was
+  // not parsed to its end. Throws as parse() does.
+  static Content parseContent(std::string_view subject, const XmlHandover& handover, std::string_view content,
+                              XmlHandler& handler);
 
   // Fills up to `capacity` bytes of a document; 0 at its end.
   using Pull = std::function<std::size_t(char* buffer, std::size_t capacity)>;
