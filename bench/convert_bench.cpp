@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "convert/core_share.h"
+#include "spreadsheet/data/core_share.h"
 #include "convert/sheet_converter.h"
 #include "settings/settings_file.h"
 #include "spreadsheet/model/workbook.h"

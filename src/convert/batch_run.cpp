@@ -1,4 +1,4 @@
-#include "convert/core_share.h"
+#include "spreadsheet/data/core_share.h"
 #include "convert/batch_run.h"
 
 #include <algorithm>
@@ -497,6 +497,7 @@ bool convertBook(Run& run, SheetWork& work, BookReadAhead& readAhead, const Conv
     run.ui.msgBox(unreadableBookMessage(run.ui, shownName, book.BookPath, opened.reason()), msgbox::kCritical);
   } else {
     Workbook& workbook = *opened.value();
+    workbook.shareCores(work.environment.cores);
     convertSheets(run, work, workbook, book);
     if (const FormulaReport formulas = workbook.formulaReport(); formulas.unsupported > 0)
       run.ui.note(unsupportedFormulasNote(fileName, formulas));

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "convert/conversion_range.h"
-#include "convert/core_share.h"
+#include "spreadsheet/data/core_share.h"
 #include "convert/numbering.h"
 #include "convert/page_names.h"
 #include "convert/run_pages.h"

@@ -137,6 +137,7 @@ std::size_t SheetWorkers::addBook(std::unique_ptr<Workbook> opened, const std::s
     return reading->value;
   };
   opened->setClock(book->clock);
+  opened->shareCores(&cores_);
   book->copies.push_back(std::move(opened));
   std::lock_guard<std::mutex> lock(mutex_);
   books_.push_back(std::move(book));
@@ -391,6 +392,7 @@ std::unique_ptr<Workbook> SheetWorkers::copyFor(Task& task, WorkerUi& ui) {
     return nullptr;
   }
   copy->setClock(book.clock);
+  copy->shareCores(&cores_);
   return copy;
 }
 

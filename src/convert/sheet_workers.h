@@ -24,7 +24,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "convert/core_share.h"
+#include "spreadsheet/data/core_share.h"
 #include "convert/batch_run.h"
 #include "convert/date_line.h"
 #include "convert/worker_ui.h"

@@ -13,7 +13,7 @@
 #include <map>
 #include <thread>
 
-#include "convert/core_share.h"
+#include "spreadsheet/data/core_share.h"
 #include "convert/row_bands.h"
 #include "convert/sheet_converter.h"
 #include "settings/option_codes.h"

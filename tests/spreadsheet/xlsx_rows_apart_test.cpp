@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "spreadsheet/data/core_share.h"
 #include "spreadsheet/data/workbook_data.h"
 #include "spreadsheet/xlsx/package.h"
 #include "spreadsheet/xlsx/sheet.h"
@@ -24,7 +25,8 @@ std::string describe(const SheetData& sheet) {
     ((out += std::to_string(values) + ' '), ...);
     out += '\n';
   };
-  for (const RowRecord& row : sheet.rows) add(row.row, row.firstCell, row.cellCount, row.style, row.hasStyle, row.hidden);
+  for (const RowRecord& row : sheet.rows)
+    add(row.row, row.firstCell, row.cellCount, row.style, row.hasStyle, row.hidden);
   for (const CellRecord& cell : sheet.cells) {
     std::uint64_t value = 0;
     std::memcpy(&value, &cell.number, sizeof value);
@@ -65,7 +67,9 @@ std::string rows(std::uint32_t count, const std::function<std::string(std::uint3
 }
 
 std::string plainRow(std::uint32_t n) {
-  const std::string attributes = n % 5 == 0 ? " ht=\"20.5\" customFormat=\"1\" s=\"1\"" : n % 7 == 0 ? " hidden=\"1\"" : "";
+  const std::string attributes = n % 5 == 0   ? " ht=\"20.5\" customFormat=\"1\" s=\"1\""
+                                 : n % 7 == 0 ? " hidden=\"1\""
+                                              : "";
   return "<row r=\"" + std::to_string(n) + "\"" + attributes + ">" + cellsOf(n) + "</row>";
 }
 
@@ -76,12 +80,14 @@ std::function<std::string(std::uint32_t)> plainRowsWith(std::uint32_t at, const 
   };
 }
 
-const std::string kBefore = "<dimension ref=\"A1:G120\"/><sheetFormatPr defaultRowHeight=\"15\"/>"
-                            "<cols><col min=\"1\" max=\"2\" width=\"12\" style=\"1\"/></cols>";
-const std::string kAfter = "<mergeCells><mergeCell ref=\"A1:B2\"/></mergeCells>"
-                           "<conditionalFormatting sqref=\"A1:A9\"><cfRule type=\"expression\" priority=\"1\">"
-                           "<formula>A1&gt;2</formula></cfRule></conditionalFormatting>"
-                           "<hyperlinks><hyperlink ref=\"C3\" location=\"Sheet1!A1\"/></hyperlinks>";
+const std::string kBefore =
+    "<dimension ref=\"A1:G120\"/><sheetFormatPr defaultRowHeight=\"15\"/>"
+    "<cols><col min=\"1\" max=\"2\" width=\"12\" style=\"1\"/></cols>";
+const std::string kAfter =
+    "<mergeCells><mergeCell ref=\"A1:B2\"/></mergeCells>"
+    "<conditionalFormatting sqref=\"A1:A9\"><cfRule type=\"expression\" priority=\"1\">"
+    "<formula>A1&gt;2</formula></cfRule></conditionalFormatting>"
+    "<hyperlinks><hyperlink ref=\"C3\" location=\"Sheet1!A1\"/></hyperlinks>";
 
 std::string sheet(const std::string& rowsXml, const std::string& prolog = "") {
   std::string xml = testing::worksheet(rowsXml, kAfter, kBefore);
@@ -129,11 +135,13 @@ TEST(XlsxRowsApart, ReadAsInOneGoOrInOneGo) {
   const auto sharedCopies = [](std::uint32_t n) {
     const std::string r = std::to_string(n);
     if (n == 1)
-      return std::string("<row r=\"1\"><c r=\"A1\"><f t=\"shared\" ref=\"A1:A120\" si=\"0\">B1*2</f><v>2</v></c>"
-                         "<c r=\"B1\"><f t=\"shared\" ref=\"B1:B120\" si=\"1\">NOW()</f><v>4</v></c></row>");
+      return std::string(
+          "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" ref=\"A1:A120\" si=\"0\">B1*2</f><v>2</v></c>"
+          "<c r=\"B1\"><f t=\"shared\" ref=\"B1:B120\" si=\"1\">NOW()</f><v>4</v></c></row>");
     // Without a value a copy is computed; a copy of a volatile anchor always is.
     return "<row r=\"" + r + "\"><c r=\"A" + r + "\"><f t=\"shared\" si=\"0\"/>" + (n % 2 ? "<v>3</v>" : "") +
-           "</c><c r=\"B" + r + "\"><f t=\"shared\" si=\"1\"/><v>5</v></c><c r=\"C" + r + "\"><v>" + r + "</v></c></row>";
+           "</c><c r=\"B" + r + "\"><f t=\"shared\" si=\"1\"/><v>5</v></c><c r=\"C" + r + "\"><v>" + r +
+           "</v></c></row>";
   };
   // The cut finds no row in the table's prefix here: the table is one chunk.
   const std::string otherPrefix = prefixed("y:");
@@ -166,23 +174,27 @@ TEST(XlsxRowsApart, ReadAsInOneGoOrInOneGo) {
       {"the table's end inside CDATA",
        sheet(rows(120, plainRowsWith(70, "<c r=\"A70\" t=\"inlineStr\"><is><t><![CDATA[</sheetData>]]></t></is></c>"))),
        false, ""},
-      {"rows without numbers", sheet(rows(120, [](std::uint32_t n) { return "<row><c><v>" + std::to_string(n) + "</v></c></row>"; })),
-       false, ""},
+      {"rows without numbers",
+       sheet(rows(120, [](std::uint32_t n) { return "<row><c><v>" + std::to_string(n) + "</v></c></row>"; })), false,
+       ""},
       {"rows out of order", sheet(rows(120, [](std::uint32_t n) { return plainRow(n == 100 ? 20 : n); })), false, ""},
       {"an array formula over later rows",
        sheet(rows(120, plainRowsWith(5, "<c r=\"H5\"><f t=\"array\" ref=\"H5:H100\">A1:A96</f></c>"))), false, ""},
       {"a shared copy in a row whose cells were sorted",
-       sheet(rows(120, [&sharedCopies](std::uint32_t n) {
-         return n == 90 ? "<row r=\"90\"><c r=\"C90\"><v>1</v></c><c r=\"A90\"><f t=\"shared\" si=\"0\"/></c></row>"
-                        : sharedCopies(n);
-       })),
+       sheet(rows(
+           120,
+           [&sharedCopies](std::uint32_t n) {
+             return n == 90 ? "<row r=\"90\"><c r=\"C90\"><v>1</v></c><c r=\"A90\"><f t=\"shared\" si=\"0\"/></c></row>"
+                            : sharedCopies(n);
+           })),
        false, ""},
       {"another encoding",
        sheet(rows(120, plainRowsWith(50, "<c r=\"A50\" t=\"inlineStr\"><is><t>caf\xe9</t></is></c>")),
              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"),
        false, ""},
-      {"an empty table", testing::worksheet("", kAfter, kBefore).replace(
-                             testing::worksheet("", kAfter, kBefore).find("<sheetData></sheetData>"), 23, "<sheetData/>"),
+      {"an empty table",
+       testing::worksheet("", kAfter, kBefore)
+           .replace(testing::worksheet("", kAfter, kBefore).find("<sheetData></sheetData>"), 23, "<sheetData/>"),
        false, ""},
   };
   testing::ScratchFolder scratch;
@@ -200,6 +212,22 @@ TEST(XlsxRowsApart, ReadAsInOneGoOrInOneGo) {
     else
       EXPECT_NE(inOneGo.error.find(c.error), std::string::npos) << c.name << ": " << inOneGo.error;
   }
+}
+
+// Sheets in work hold their cores; a reader borrows only what they leave,
+// and gets it back to lend again once done.
+TEST(CoreShare, LendsOnlyWhatNoSheetHolds) {
+  CoreShare cores(4);
+  const CoreLease firstSheet(&cores, 1);
+  const CoreLease secondSheet(&cores, 1);
+  {
+    const CoreLease reader(&cores, 3);
+    EXPECT_EQ(reader.count(), 2u);
+    const CoreLease another(&cores, 3);
+    EXPECT_EQ(another.count(), 0u);
+  }
+  EXPECT_EQ(CoreLease(&cores, 3).count(), 2u);
+  EXPECT_EQ(CoreLease(nullptr, 3).count(), 0u);
 }
 
 }  // namespace

@@ -395,6 +395,8 @@ class WorkbookReadError : public std::runtime_error {
 
 // One open workbook file. Opening reads only the workbook-level parts; sheets
 // and shared strings are read when first asked for.
+class CoreShare;
+
 class WorkbookReader {
  public:
   virtual ~WorkbookReader() = default;
@@ -402,6 +404,9 @@ class WorkbookReader {
   virtual const SharedStrings& sharedStrings() = 0;
   virtual std::unique_ptr<SheetData> readSheet(std::size_t sheetIndex) = 0;
   virtual SheetProbe probeSheet(std::size_t sheetIndex) = 0;
+  // The cores a run's sheets share, from which a reader may borrow threads
+  // for a large sheet; without one it reads as if alone on the machine.
+  virtual void shareCores(CoreShare*) {}
 };
 
 }  // namespace velmora

@@ -68,6 +68,10 @@ FormulaEngine& Workbook::formulaEngine() {
 
 FormulaReport Workbook::formulaReport() const { return formulas_ ? formulas_->report() : FormulaReport{}; }
 
+void Workbook::shareCores(CoreShare* share) {
+  if (reader_) reader_->shareCores(share);
+}
+
 void Workbook::close() {
   formulas_.reset();
   sheets_.clear();

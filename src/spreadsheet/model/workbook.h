@@ -58,6 +58,8 @@ class Workbook {
   FormulaReport formulaReport() const;
   // The clock TODAY and NOW read (a serial number); the local time by default.
   void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
+  // The cores the run's sheets share (see WorkbookReader::shareCores).
+  void shareCores(CoreShare* share);
 
   // For the worksheets and ranges of this workbook.
   const WorkbookInfo& info() const;

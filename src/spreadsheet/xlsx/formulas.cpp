@@ -234,6 +234,11 @@ void XlsxFormulaCollector::join(XlsxFormulaCollector& part, SheetData& partData,
     moved.text += textBase;
     shared_[index] = moved;
   }
+  // Cells read after these rows (a second table) see their arrays too.
+  for (ArrayArea array : part.arrays_) {
+    array.anchor.text += textBase;
+    arrays_.push_back(array);
+  }
   for (ArrayArea array : part.computedArrays_) {
     array.anchor.text += textBase;
     computedArrays_.push_back(array);

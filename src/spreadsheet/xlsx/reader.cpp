@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 
+#include "spreadsheet/data/core_share.h"
 #include "spreadsheet/data/regular_file.h"
 #include "spreadsheet/xlsx/package.h"
 #include "spreadsheet/xlsx/shared_strings.h"
@@ -54,8 +55,19 @@ class XlsxReader : public WorkbookReader {
       return data;
     }
     readStringsAhead();
-    return readXlsxSheet(sourceOf(sheet));
+    XlsxSheetSource source = sourceOf(sheet);
+    // A large sheet's rows are parsed on the cores no other sheet holds, on
+    // up to four threads; alone on the machine, on up to four anyway.
+    constexpr unsigned kMostRowThreads = 4;
+    const bool large = package_->declaredSize(sheet.part) >= source.rowsApartFrom;
+    const CoreLease more(large ? cores_ : nullptr, kMostRowThreads - 1);
+    source.rowThreads = !large              ? 1
+                        : cores_ != nullptr ? 1 + more.count()
+                                            : std::clamp(std::thread::hardware_concurrency(), 1u, kMostRowThreads);
+    return readXlsxSheet(source);
   }
+
+  void shareCores(CoreShare* share) override { cores_ = share; }
 
   SheetProbe probeSheet(std::size_t sheetIndex) override {
     const SheetInfo& sheet = sheetAt(sheetIndex);
@@ -93,7 +105,6 @@ class XlsxReader : public WorkbookReader {
     source.date1904 = info_.date1904;
     source.fullCalcOnLoad = info_.fullCalcOnLoad;
     source.styleCount = info_.styles.cellFormats.size();
-    source.rowThreads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     source.sharedStrings = [this]() -> const SharedStrings& { return sharedStrings(); };
     source.leadingSharedStrings = [this](std::size_t count) {
       if (stringsRead_) {
@@ -114,6 +125,7 @@ class XlsxReader : public WorkbookReader {
   // The thread reads through the twin: the future, destroyed first, waits for it.
   std::unique_ptr<XlsxPackage> twin_;
   std::future<SharedStrings> stringsAhead_;
+  CoreShare* cores_ = nullptr;
 };
 
 }  // namespace

@@ -174,7 +174,9 @@ std::string RowChunkTaker::take(const XmlHandover& handover, std::string_view fi
   std::size_t start = 0;
   std::size_t endFrom = 0;
   std::size_t rowFrom = 0;
-  const auto backFrom = [](std::size_t size, const std::string& tag) { return size > tag.size() ? size - tag.size() : 0; };
+  const auto backFrom = [](std::size_t size, const std::string& tag) {
+    return size > tag.size() ? size - tag.size() : 0;
+  };
   for (;;) {
     const std::size_t end = findTag(buffer, endTag, endFrom, false);
     const std::size_t limit = end == std::string::npos ? buffer.size() : end;

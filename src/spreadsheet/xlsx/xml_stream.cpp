@@ -15,7 +15,7 @@
 namespace velmora {
 namespace {
 
-constexpr int kChunk = 256 * 1024;
+constexpr std::size_t kChunk = 256 * 1024;
 // Smaller parts are inflated in step: a thread costs more than it saves.
 constexpr std::uint64_t kAheadFrom = std::uint64_t{1} << 20;
 // Real parts nest a dozen levels or so; deeper nesting only costs memory.
@@ -521,8 +521,13 @@ XmlStream::Content XmlStream::parseContent(std::string_view subject, const XmlHa
     parser.fed(bytes.size());
     return parser.parsed(XML_Parse(parser.get(), bytes.data(), static_cast<int>(bytes.size()), last));
   };
-  if (feed(opening, false) && feed(content, false) && feed(closing, true)) return Content::Parsed;
-  return Content::Unusual;
+  if (!feed(opening, false)) return Content::Unusual;
+  // In pieces, so the parser's own copy of its input stays small.
+  for (std::size_t at = 0, piece = 0; at < content.size(); at += piece) {
+    piece = parser.wanted(kChunk);
+    if (!feed(content.substr(at, piece), false)) return Content::Unusual;
+  }
+  return feed(closing, true) ? Content::Parsed : Content::Unusual;
 }
 
 bool XmlStream::parse(std::string_view subject, const Pull& pull, XmlHandler& handler) {

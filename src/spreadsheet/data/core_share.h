@@ -1,8 +1,8 @@
 #pragma once
 // The cores a run may keep busy, lent to the threads that ask for them:
-// each sheet in work holds one, and a large table's rows are built on as
-// many more as are free, so several sheets at once never ask for more
-// threads than there are cores.
+// each sheet in work holds one, and a large sheet's rows are parsed, and a
+// large table's rows built, on as many more as are free, so several sheets
+// at once never ask for more threads than there are cores.
 
 #include <algorithm>
 #include <atomic>
