@@ -97,9 +97,59 @@ inline std::string objectRecord(unsigned kind, unsigned id) {
   return biffRecord(0x005D, Bytes().u16(0x15).u16(0x12).u16(kind).u16(id).u16(0x6011).raw(std::string(12, '\0')).u32(0));
 }
 
-// The sheet records of a drawing: the container with the group's own shape,
-// split after each shape into a drawing record and the shape's OBJ record.
-// `shapes` given as records (shapeRecords) to let tests damage them.
+// A rectangle in a group's own coordinates.
+struct Box {
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+inline std::string boxBytes(Box box) {
+  return Bytes()
+      .u32(static_cast<std::uint32_t>(box.left))
+      .u32(static_cast<std::uint32_t>(box.top))
+      .u32(static_cast<std::uint32_t>(box.right))
+      .u32(static_cast<std::uint32_t>(box.bottom));
+}
+
+// A picture shape placed in its group, and a group placed in the group
+// around it: its own shape (its coordinates, its place), then its shapes.
+inline std::string childPictureRecords(unsigned picture, Box place) {
+  return artRecord(0xF, 0, 0xF004,
+                   artRecord(2, 75, 0xF00A, Bytes().u32(2048).u32(0x0A02)) +
+                       artRecord(3, 1, 0xF00B, Bytes().u16(0x4104).u32(picture)) +
+                       artRecord(0, 0, 0xF00F, boxBytes(place)) + artRecord(0, 0, 0xF011, ""));
+}
+inline std::string groupRecords(Box coordinates, Box place, const std::vector<std::string>& shapes) {
+  std::string all = artRecord(0xF, 0, 0xF004,
+                              artRecord(1, 0, 0xF009, boxBytes(coordinates)) +
+                                  artRecord(2, 0, 0xF00A, Bytes().u32(2047).u32(0x0203)) +
+                                  artRecord(0, 0, 0xF00F, boxBytes(place)) + artRecord(0, 0, 0xF011, ""));
+  for (const std::string& shape : shapes) all += shape;
+  return artRecord(0xF, 0, 0xF003, all);
+}
+// The same for a group of the sheet's own, anchored to cells.
+inline std::string anchoredGroupRecords(Box coordinates, const Anchor& a, const std::vector<std::string>& shapes) {
+  std::string all = artRecord(0xF, 0, 0xF004,
+                              artRecord(1, 0, 0xF009, boxBytes(coordinates)) +
+                                  artRecord(2, 0, 0xF00A, Bytes().u32(2046).u32(0x0201)) +
+                                  artRecord(0, 0, 0xF010,
+                                            Bytes()
+                                                .u16(0)
+                                                .u16(a.firstColumn)
+                                                .u16(a.firstColumnOffset)
+                                                .u16(a.firstRow)
+                                                .u16(a.firstRowOffset)
+                                                .u16(a.lastColumn)
+                                                .u16(a.lastColumnOffset)
+                                                .u16(a.lastRow)
+                                                .u16(a.lastRowOffset)) +
+                                  artRecord(0, 0, 0xF011, ""));
+  for (const std::string& shape : shapes) all += shape;
+  return artRecord(0xF, 0, 0xF003, all);
+}
+
+// The sheet records of a drawing: the container with the group's own shape
+// and `shapes` (records, to let tests damage them), split after each shape's
+// client data into a drawing record and the shape's OBJ record of the kind
+// `kinds` gives, in order.
 inline std::string sheetDrawingRecords(const std::vector<std::string>& shapes, const std::vector<unsigned>& kinds) {
   const std::string own = artRecord(
       0xF, 0, 0xF004,
@@ -108,15 +158,16 @@ inline std::string sheetDrawingRecords(const std::vector<std::string>& shapes, c
   for (const std::string& shape : shapes) all += shape;
   const std::string head =
       artRecord(0, 1, 0xF008, Bytes().u32(static_cast<std::uint32_t>(shapes.size() + 1)).u32(1024 + 64));
-  const std::string group = Bytes().u16(0xF).u16(0xF003).u32(static_cast<std::uint32_t>(all.size()));
-  const std::string container =
-      Bytes().u16(0xF).u16(0xF002).u32(static_cast<std::uint32_t>(head.size() + group.size() + all.size()));
+  const std::string drawing = artRecord(0xF, 0, 0xF002, head + artRecord(0xF, 0, 0xF003, all));
+  const std::string clientData = artRecord(0, 0, 0xF011, "");
   std::string out;
-  std::string piece = container + head + group + own;
-  for (std::size_t i = 0; i < shapes.size(); ++i) {
-    out += biffRecord(0x00EC, piece + shapes[i]) + objectRecord(kinds[i], static_cast<unsigned>(i + 1));
-    piece.clear();
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    const std::size_t end = drawing.find(clientData, from) + clientData.size();
+    out += biffRecord(0x00EC, drawing.substr(from, end - from)) + objectRecord(kinds[i], static_cast<unsigned>(i + 1));
+    from = end;
   }
+  if (from < drawing.size()) out += biffRecord(0x00EC, drawing.substr(from));
   return out;
 }
 

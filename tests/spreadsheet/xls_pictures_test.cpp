@@ -38,6 +38,20 @@ std::string sheetSizes() {
          testing::biffNumber(0, 0, 1);
 }
 
+// A picture 20 groups deep, each group the whole of the one around it.
+std::string deeplyGrouped() {
+  const testing::Box box{0, 0, 100, 100};
+  std::string shapes = testing::childPictureRecords(1, box);
+  std::vector<unsigned> kinds = {8};
+  for (int depth = 0; depth < 19; ++depth) {
+    shapes = testing::groupRecords(box, box, {shapes});
+    kinds.insert(kinds.begin(), 0);
+  }
+  kinds.insert(kinds.begin(), 0);
+  return testing::sheetDrawingRecords({testing::anchoredGroupRecords(box, Anchor{0, 0, 0, 0, 2, 0, 2, 0}, {shapes})},
+                                      kinds);
+}
+
 class XlsPictures : public ::testing::Test {
  protected:
   std::unique_ptr<SheetData> read(const std::string& globals, const std::string& sheet) {
@@ -82,6 +96,26 @@ TEST_F(XlsPictures, PlacedAtTheirAnchorCellsWithTheirSize) {
   EXPECT_EQ(sheet->shapeCount, 6u);
 }
 
+// Pictures in a group take their part of the group's anchor, through groups
+// within groups; a group's own OBJ record is not a picture's.
+TEST_F(XlsPictures, InGroupsTheyTakeTheirPartOfTheGroupsAnchor) {
+  using testing::Box;
+  const std::string group = testing::drawingGroupRecords(
+      testing::drawingGroup({testing::storeEntry(testing::pngPicture(testing::onePixelPng()))}));
+  // F7 to H9: 128 by 34 pixels from (396, 108).
+  const std::string drawing = testing::sheetDrawingRecords(
+      {testing::anchoredGroupRecords(Box{0, 0, 1000, 1000}, Anchor{5, 0, 6, 0, 7, 0, 8, 0},
+                                     {testing::childPictureRecords(1, Box{0, 0, 500, 500}),
+                                      testing::groupRecords(Box{0, 0, 10, 10}, Box{500, 500, 1000, 1000},
+                                                            {testing::childPictureRecords(1, Box{5, 0, 10, 10})})})},
+      {0, 8, 0, 8});
+  const auto sheet = read(group, drawing);
+  std::vector<std::vector<std::uint32_t>> placed;
+  for (const SheetPicture& p : sheet->pictures)
+    placed.push_back({p.row, p.column, p.offsetX, p.offsetY, p.width, p.height});
+  EXPECT_EQ(placed, (std::vector<std::vector<std::uint32_t>>{{7, 6, 0, 0, 64, 17}, {8, 7, 32, 0, 32, 17}}));
+}
+
 TEST_F(XlsPictures, DamagedDrawingDataLeavesPicturesOut) {
   const std::string png = testing::onePixelPng();
   const auto entry = testing::storeEntry(testing::pngPicture(png));
@@ -119,6 +153,11 @@ TEST_F(XlsPictures, DamagedDrawingDataLeavesPicturesOut) {
        drawing(patched(shapeRecords, 8 + 16, Bytes().u16(3 | 0xFFF << 4)))},
       {"anchor cut short", group(testing::drawingGroup({entry})),
        drawing(patched(shapeRecords, 8 + 16 + 8 + 12 + 4, Bytes().u32(4)))},
+      {"picture deeper in groups than groups go", group(testing::drawingGroup({entry})), deeplyGrouped()},
+      {"group without coordinates", group(testing::drawingGroup({entry})),
+       testing::sheetDrawingRecords({testing::anchoredGroupRecords(testing::Box{0, 0, 0, 0}, shape.anchor,
+                                                                   {testing::childPictureRecords(1, {0, 0, 1, 1})})},
+                                    {0, 8})},
       {"OBJ record of no known layout", group(testing::drawingGroup({entry})),
        withoutObject.substr(0, withoutObject.size() - testing::objectRecord(8, 1).size()) + biffRecord(0x005D, "\x01")},
   };

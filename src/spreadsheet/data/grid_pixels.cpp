@@ -63,4 +63,18 @@ std::int64_t GridPixels::edge(const Axis& axis, std::uint32_t index) {
   return (std::int64_t{index} - 1) * axis.standard + extra;
 }
 
+std::uint32_t GridPixels::indexAt(const Axis& axis, std::int64_t at, std::uint32_t last) {
+  // The last index whose edge is at or before the point: hidden ones share
+  // their edge with the next and give way to it.
+  std::uint32_t low = 1, high = last;
+  while (low < high) {
+    const std::uint32_t middle = low + (high - low + 1) / 2;
+    if (edge(axis, middle) <= at)
+      low = middle;
+    else
+      high = middle - 1;
+  }
+  return low;
+}
+
 }  // namespace velmora

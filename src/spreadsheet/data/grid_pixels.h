@@ -24,6 +24,10 @@ class GridPixels {
   std::int64_t columnWidth(std::uint32_t column) const { return columnLeft(column + 1) - columnLeft(column); }
   std::int64_t rowTop(std::uint32_t row) const { return edge(rows_, row); }
   std::int64_t rowHeight(std::uint32_t row) const { return rowTop(row + 1) - rowTop(row); }
+  // The column or row whose room holds a point (the first for a point
+  // before the sheet, the last for one beyond it).
+  std::uint32_t columnAt(std::int64_t x) const { return indexAt(columns_, x, kMaxColumns); }
+  std::uint32_t rowAt(std::int64_t y) const { return indexAt(rows_, y, kMaxRows); }
 
  private:
   // Runs of columns or rows of a size of their own, ascending and apart,
@@ -39,6 +43,7 @@ class GridPixels {
     void add(std::uint32_t first, std::uint32_t last, std::int64_t pixels);
   };
   static std::int64_t edge(const Axis& axis, std::uint32_t index);
+  static std::uint32_t indexAt(const Axis& axis, std::int64_t at, std::uint32_t last);
 
   Axis columns_, rows_;
 };

@@ -1,6 +1,8 @@
 #include "spreadsheet/xls/office_art.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace velmora::xls {
 namespace {
@@ -10,7 +12,7 @@ inline constexpr std::uint16_t DrawingGroup = 0xF000, PictureStore = 0xF001, Dra
                                Shape = 0xF004, StoreEntry = 0xF007, Properties = 0xF00B, CellAnchor = 0xF010,
                                ClientData = 0xF011, SecondProperties = 0xF121, ThirdProperties = 0xF122,
                                FirstPicture = 0xF018, LastPicture = 0xF117, Jpeg = 0xF01D, Png = 0xF01E, Dib = 0xF01F,
-                               CmykJpeg = 0xF02A;
+                               CmykJpeg = 0xF02A, ChildAnchor = 0xF00F, GroupBox = 0xF009;
 }
 constexpr std::uint16_t kPictureProperty = 0x0104;
 
@@ -110,6 +112,106 @@ std::uint32_t pictureProperty(const Item& table) {
   return 0;
 }
 
+// What a shape's records say of it.
+struct ShapeParts {
+  std::uint32_t picture = 0;
+  std::optional<CellAnchor> cellAnchor;
+  std::optional<Box> childAnchor, groupBox;  // its place in its group; a group's own coordinates
+  std::optional<std::size_t> objectAt;
+};
+
+Box boxOf(std::string_view body) {
+  const auto at = [&](std::size_t i) { return static_cast<std::int32_t>(u32At(body, i)); };
+  return Box{at(0), at(4), at(8), at(12)};
+}
+
+ShapeParts partsOf(std::string_view shape, std::string_view drawing) {
+  ShapeParts parts;
+  for (const Item& part : items(shape)) {
+    switch (part.type) {
+      case kind::Properties:
+      case kind::SecondProperties:
+      case kind::ThirdProperties:
+        if (const std::uint32_t number = pictureProperty(part); number != 0) parts.picture = number;
+        break;
+      case kind::CellAnchor:
+        if (part.body.size() >= 18) parts.cellAnchor = anchorOf(part.body);
+        break;
+      case kind::ChildAnchor:
+        if (part.body.size() >= 16) parts.childAnchor = boxOf(part.body);
+        break;
+      case kind::GroupBox:
+        if (part.body.size() >= 16) parts.groupBox = boxOf(part.body);
+        break;
+      case kind::ClientData:
+        parts.objectAt = static_cast<std::size_t>(part.body.data() + part.body.size() - drawing.data());
+        break;
+      default: break;
+    }
+  }
+  return parts;
+}
+
+// The part of `frame` a box of a group takes, in the group's own coordinates.
+std::optional<Frame> within(const Frame& frame, const Box& group, const Box& box) {
+  const double width = static_cast<double>(group.right) - group.left;
+  const double height = static_cast<double>(group.bottom) - group.top;
+  if (!(width > 0) || !(height > 0)) return std::nullopt;
+  const double w = frame.right - frame.left, h = frame.bottom - frame.top;
+  return Frame{frame.left + (box.left - group.left) / width * w, frame.top + (box.top - group.top) / height * h,
+               frame.left + (box.right - group.left) / width * w, frame.top + (box.bottom - group.top) / height * h};
+}
+
+// Groups nest no deeper than this; deeper shapes are left out.
+constexpr int kMaxGroupDepth = 16;
+
+// The pictures of a group's shapes: a shape of the sheet's own group is
+// anchored to cells; one inside a group takes its part of the group's frame.
+struct ShapeWalk {
+  std::string_view drawing;
+  std::vector<DrawnPicture>& found;
+
+  // `anchor` and `box` are null for the sheet's own group.
+  void group(std::string_view body, const CellAnchor* anchor, const Frame& frame, int depth, const Box* box = nullptr) {
+    bool first = true;
+    for (const Item& item : items(body)) {
+      // The group's first shape is the group itself.
+      if (std::exchange(first, false) || (item.type != kind::Shape && item.type != kind::Group)) continue;
+      if (item.type == kind::Shape) {
+        shape(partsOf(item.body, drawing), anchor, frame, box);
+        continue;
+      }
+      const auto inner = items(item.body);
+      if (depth + 1 >= kMaxGroupDepth || inner.empty() || inner.front().type != kind::Shape) continue;
+      const ShapeParts own = partsOf(inner.front().body, drawing);
+      if (!own.groupBox) continue;
+      if (anchor == nullptr) {
+        if (own.cellAnchor) group(item.body, &*own.cellAnchor, Frame{}, depth + 1, &*own.groupBox);
+      } else if (own.childAnchor) {
+        if (const auto part = within(frame, *box, *own.childAnchor))
+          group(item.body, anchor, *part, depth + 1, &*own.groupBox);
+      }
+    }
+  }
+
+  void shape(const ShapeParts& parts, const CellAnchor* anchor, const Frame& frame, const Box* box) {
+    if (parts.picture == 0 || !parts.objectAt) return;
+    DrawnPicture picture;
+    picture.picture = parts.picture;
+    picture.objectAt = *parts.objectAt;
+    if (anchor == nullptr) {
+      if (!parts.cellAnchor) return;
+      picture.anchor = *parts.cellAnchor;
+    } else {
+      const auto part = parts.childAnchor ? within(frame, *box, *parts.childAnchor) : std::nullopt;
+      if (!part) return;
+      picture.anchor = *anchor;
+      picture.frame = *part;
+    }
+    found.push_back(picture);
+  }
+};
+
 }  // namespace
 
 std::vector<StoredPicture> readPictureStore(std::string_view drawingGroup) {
@@ -170,33 +272,8 @@ std::string pictureFileBytes(const StoredPicture& picture) {
 
 std::vector<DrawnPicture> readDrawnPictures(std::string_view drawing) {
   std::vector<DrawnPicture> found;
-  // Shapes inside a group are placed within it, not in cells: left out.
-  for (const Item& shape : items(firstOf(firstOf(drawing, kind::Drawing), kind::Group))) {
-    if (shape.type != kind::Shape) continue;
-    DrawnPicture picture;
-    bool anchored = false, described = false;
-    for (const Item& part : items(shape.body)) {
-      switch (part.type) {
-        case kind::Properties:
-        case kind::SecondProperties:
-        case kind::ThirdProperties:
-          if (const std::uint32_t number = pictureProperty(part); number != 0) picture.picture = number;
-          break;
-        case kind::CellAnchor:
-          if (part.body.size() >= 18) {
-            picture.anchor = anchorOf(part.body);
-            anchored = true;
-          }
-          break;
-        case kind::ClientData:
-          picture.objectAt = static_cast<std::size_t>(part.body.data() + part.body.size() - drawing.data());
-          described = true;
-          break;
-        default: break;
-      }
-    }
-    if (picture.picture != 0 && anchored && described) found.push_back(picture);
-  }
+  ShapeWalk walk{drawing, found};
+  walk.group(firstOf(firstOf(drawing, kind::Drawing), kind::Group), nullptr, Frame{}, 0);
   return found;
 }
 

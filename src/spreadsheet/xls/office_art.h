@@ -35,11 +35,23 @@ struct CellAnchor {
   std::uint16_t lastColumn = 0, lastColumnOffset = 0, lastRow = 0, lastRowOffset = 0;
 };
 
-// A shape of the sheet's drawing (not inside a group) that shows a picture
+// A rectangle in a group's own coordinates.
+struct Box {
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// A part of an anchor's rectangle, in fractions of its width and height: a
+// shape inside a group takes its part of the group's anchor.
+struct Frame {
+  double left = 0, top = 0, right = 1, bottom = 1;
+};
+
+// A shape of the sheet's drawing, or of a group in it, that shows a picture
 // of the store.
 struct DrawnPicture {
   std::uint32_t picture = 0;  // 1-based in the store
-  CellAnchor anchor;
+  CellAnchor anchor;          // the shape's, or its outermost group's
+  Frame frame;
   // Where the shape's client data ends in the drawing data: the OBJ record
   // describing the shape follows the drawing record that ends there.
   std::size_t objectAt = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "spreadsheet/data/grid_pixels.h"
 
@@ -29,6 +30,27 @@ Point pointOf(const GridPixels& grid, std::uint32_t column, unsigned columnPart,
 
 std::uint32_t clampedPixels(std::int64_t pixels) { return static_cast<std::uint32_t>(std::min(pixels, kMaxPixels)); }
 
+// The cell, offset and size of the part `frame` of the rectangle from `from`
+// to `to`; none when it has no room.
+std::optional<SheetPicture> placed(const GridPixels& grid, Point from, Point to, const xls::Frame& frame) {
+  const double width = static_cast<double>(to.x - from.x), height = static_cast<double>(to.y - from.y);
+  const auto at = [](std::int64_t start, double size, double part) {
+    return start + static_cast<std::int64_t>(std::llround(std::clamp(part, -4.0, 4.0) * size));
+  };
+  const Point topLeft{std::max<std::int64_t>(at(from.x, width, frame.left), 0),
+                      std::max<std::int64_t>(at(from.y, height, frame.top), 0)};
+  const Point bottomRight{at(from.x, width, frame.right), at(from.y, height, frame.bottom)};
+  if (bottomRight.x <= topLeft.x || bottomRight.y <= topLeft.y) return std::nullopt;
+  SheetPicture picture;
+  picture.column = grid.columnAt(topLeft.x);
+  picture.row = grid.rowAt(topLeft.y);
+  picture.offsetX = clampedPixels(topLeft.x - grid.columnLeft(picture.column));
+  picture.offsetY = clampedPixels(topLeft.y - grid.rowTop(picture.row));
+  picture.width = clampedPixels(bottomRight.x - topLeft.x);
+  picture.height = clampedPixels(bottomRight.y - topLeft.y);
+  return picture;
+}
+
 }  // namespace
 
 void addXlsSheetPictures(std::string_view drawing, const std::vector<std::size_t>& pictureObjects,
@@ -45,19 +67,13 @@ void addXlsSheetPictures(std::string_view drawing, const std::vector<std::size_t
         stored.bytes.size() > kMaxSheetPictureBytes - total)
       continue;
     const xls::CellAnchor& a = shape.anchor;
-    const std::uint32_t column = std::min<std::uint32_t>(a.firstColumn + 1u, kMaxColumns);
-    const std::uint32_t row = a.firstRow + 1u;
-    const Point from = pointOf(grid, column, a.firstColumnOffset, row, a.firstRowOffset);
+    const Point from = pointOf(grid, std::min<std::uint32_t>(a.firstColumn + 1u, kMaxColumns), a.firstColumnOffset,
+                               a.firstRow + 1u, a.firstRowOffset);
     const Point to = pointOf(grid, std::min<std::uint32_t>(a.lastColumn + 1u, kMaxColumns), a.lastColumnOffset,
                              a.lastRow + 1u, a.lastRowOffset);
-    if (to.x <= from.x || to.y <= from.y) continue;
-    SheetPicture picture;
-    picture.row = row;
-    picture.column = column;
-    picture.offsetX = clampedPixels(from.x - grid.columnLeft(column));
-    picture.offsetY = clampedPixels(from.y - grid.rowTop(row));
-    picture.width = clampedPixels(to.x - from.x);
-    picture.height = clampedPixels(to.y - from.y);
+    const auto place = placed(grid, from, to, shape.frame);
+    if (!place) continue;
+    SheetPicture picture = *place;
     picture.bytes = xls::pictureFileBytes(stored);
     if (picture.bytes.empty()) continue;
     picture.extension = xls::pictureExtension(stored.kind);
