@@ -74,6 +74,7 @@ set(VELMORA_CORE_SOURCES
   src/shell/console_ui.cpp
   src/shell/program_files.cpp
   src/shell/terminal_run.cpp
+  src/shell/time_zone.cpp
   src/shell/run_summary.cpp
   src/shell/window_face.cpp
   src/spreadsheet/csv/decode.cpp

@@ -13,6 +13,7 @@
 #include "shell/command_line.h"
 #include "shell/program_files.h"
 #include "shell/terminal_run.h"
+#include "shell/time_zone.h"
 #include "shell/window_face.h"
 
 namespace {
@@ -28,6 +29,7 @@ bool haveDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  velmora::readLocalTimeZoneOnce();
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const velmora::CommandLine commandLine = velmora::parseCommandLine(arguments);
   const velmora::ProgramFiles files = velmora::locateOwnProgramFiles(argc > 0 ? argv[0] : nullptr);

@@ -9,10 +9,12 @@
 
 #include "shell/command_line.h"
 #include "shell/program_files.h"
+#include "shell/time_zone.h"
 #include "shell/window/desktop_run.h"
 #include "shell/window_face.h"
 
 int main(int argc, char** argv) {
+  velmora::readLocalTimeZoneOnce();
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const velmora::CommandLine commandLine = velmora::parseCommandLine(arguments);
   const char* launcher = std::getenv(velmora::kLauncherVariable);
