@@ -8,7 +8,8 @@
 
 namespace velmora {
 
-void PagePictures::write(const std::vector<SheetPicture>& pictures, const CellRect& area, const PageName& page) {
+void PagePictures::write(const std::vector<SheetPicture>& pictures, const CellRect& area, const PageName& page,
+                         const AnchorOf& anchorOf) {
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     const SheetPicture& picture = pictures[i];
     if (!area.contains(picture.row, picture.column)) continue;
@@ -17,8 +18,10 @@ void PagePictures::write(const std::vector<SheetPicture>& pictures, const CellRe
     if (image.stream() == nullptr || !image.stream()->writeRaw(picture.bytes) || !image.commit())
       throw std::runtime_error(image.error().empty() ? "the picture " + file + " could not be written" : image.error());
     const std::size_t slash = file.rfind('/');
-    placed_.emplace(key(picture.row, picture.column),
-                    Placed{&picture, percentEncoded(slash == std::string::npos ? file : file.substr(slash + 1))});
+    const PictureAnchor anchor = anchorOf ? anchorOf(picture)
+                                          : PictureAnchor{picture.row, picture.column, picture.offsetX, picture.offsetY};
+    placed_.emplace(key(anchor.row, anchor.column),
+                    Placed{&picture, anchor, percentEncoded(slash == std::string::npos ? file : file.substr(slash + 1))});
   }
 }
 
@@ -34,8 +37,8 @@ std::string PagePictures::markup(std::uint32_t row, std::uint32_t column) const 
     out += "<img src=\"";
     appendAttributeText(out, it->second.source);
     out += "\" alt=\"\" width=\"" + std::to_string(picture.width) + "\" height=\"" + std::to_string(picture.height) +
-           "\" style=\"position:absolute;left:" + std::to_string(picture.offsetX) +
-           "px;top:" + std::to_string(picture.offsetY) + "px\">";
+           "\" style=\"position:absolute;left:" + std::to_string(it->second.anchor.offsetX) +
+           "px;top:" + std::to_string(it->second.anchor.offsetY) + "px\">";
   }
   return out;
 }

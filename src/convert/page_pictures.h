@@ -3,6 +3,7 @@
 // written beside the page and shown on the cell of its top-left corner.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -11,12 +12,24 @@
 
 namespace velmora {
 
+// The cell a picture is shown on and its place from that cell's corner.
+struct PictureAnchor {
+  std::uint32_t row = 1;
+  std::uint32_t column = 1;
+  std::uint32_t offsetX = 0;
+  std::uint32_t offsetY = 0;
+};
+
 class PagePictures {
  public:
+  using AnchorOf = std::function<PictureAnchor(const SheetPicture&)>;
+
   // Writes each picture of `pictures` anchored inside `area` as
-  // "<page>.img<N>.<ext>", replacing an earlier file whole. Throws
+  // "<page>.img<N>.<ext>", replacing an earlier file whole. `anchorOf`
+  // gives the cell each is shown on (by default its anchor cell). Throws
   // std::runtime_error with the reason when one cannot be written.
-  void write(const std::vector<SheetPicture>& pictures, const CellRect& area, const PageName& page);
+  void write(const std::vector<SheetPicture>& pictures, const CellRect& area, const PageName& page,
+             const AnchorOf& anchorOf = {});
 
   bool empty() const { return placed_.empty(); }
   bool at(std::uint32_t row, std::uint32_t column) const;
@@ -27,6 +40,7 @@ class PagePictures {
  private:
   struct Placed {
     const SheetPicture* picture;
+    PictureAnchor anchor;
     std::string source;  // the file's name as the page refers to it
   };
   static std::uint64_t key(std::uint32_t row, std::uint32_t column) { return std::uint64_t{row} << 32 | column; }

@@ -158,6 +158,7 @@ class SheetConverter {
   std::uint8_t placeOf(const WalkedCell& at) const;
   bool formatHasColors(std::uint32_t style);
   bool hasPictureAt(const WalkedCell& at) const;
+  PictureAnchor pictureAnchor(const SheetPicture& picture);
   TextReach reachOf(const WalkedCell& at, std::string_view shown);
   std::uint32_t centredRun(const WalkedCell& at) const;
   int emptyPixels(const WalkedCell& at, bool right, int wanted) const;

@@ -62,7 +62,8 @@ void SheetConverter::run(const std::string& outputPath) {
   if (styled_) {
     prepareStyledPage();
     try {
-      pictures_.write(sheet_.data().pictures, range_->rect(), name);
+      pictures_.write(sheet_.data().pictures, range_->rect(), name,
+                      [this](const SheetPicture& picture) { return pictureAnchor(picture); });
     } catch (const std::runtime_error& error) {
       throw ConversionFailed(error.what());
     }

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "convert/cell_look.h"
@@ -198,6 +200,24 @@ int SheetConverter::innerPixels(const WalkedCell& at) const {
 
 bool SheetConverter::hasPictureAt(const WalkedCell& at) const {
   return at.cell != nullptr && pictures_.at(at.cell->rect().firstRow, at.cell->rect().firstColumn);
+}
+
+// A picture anchored inside a merged area is shown on the merged cell (its
+// part in the range), as far from that cell's corner as the columns and
+// rows before its anchor cell reach.
+PictureAnchor SheetConverter::pictureAnchor(const SheetPicture& picture) {
+  PictureAnchor anchor{picture.row, picture.column, picture.offsetX, picture.offsetY};
+  const std::optional<CellRect> merge = sheet_.mergeAt(picture.row, picture.column);
+  if (!merge) return anchor;
+  const CellRect& area = range_->rect();
+  anchor.row = std::max(merge->firstRow, area.firstRow);
+  anchor.column = std::max(merge->firstColumn, area.firstColumn);
+  for (std::uint32_t column = anchor.column; column < picture.column; ++column)
+    anchor.offsetX += static_cast<std::uint32_t>(pointsToPixels(sheet_.columnWidthPoints(column)));
+  for (std::uint32_t row = anchor.row; row < picture.row; ++row)
+    if (!sheet_.rowHidden(row))
+      anchor.offsetY += static_cast<std::uint32_t>(pointsToPixels(sheet_.rowHeightPoints(row)));
+  return anchor;
 }
 
 void SheetConverter::writeStyledCell(std::string& rowText, bool heading, bool headsColumn, std::string_view classes,

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <set>
@@ -17,6 +18,7 @@
 #include "settings/settings_file.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/worksheet.h"
+#include "support/pixel_png.h"
 #include "support/save_as_xlsb.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_ui.h"
@@ -500,6 +502,42 @@ TEST_P(SheetConverter, EmptyCellsOfALinedFontGetNoSpaceOnTheStyleSheetPage) {
   settings.I_Page_Style = kPageStyleHtml4;
   ASSERT_TRUE(convert());
   EXPECT_EQ(cells(page()), (Rows{{"Title", "&nbsp;", "&nbsp;", "&nbsp;", "1"}}));
+}
+
+// A picture anchored inside a merged area shows on the merged cell, moved
+// by the columns and rows between that cell's corner and its anchor.
+TEST_P(SheetConverter, PicturesInsideAMergedAreaShowOnTheMergedCell) {
+  if (GetParam() != "xlsx") GTEST_SKIP() << "only the .xlsx copy keeps pictures";
+  const std::string logo = folder.at("logo.png");
+  std::ofstream(logo, std::ios::binary) << testing::onePixelPng();
+  settings.I_Page_Style = kPageStyleSheet;
+  struct Case {
+    std::int16_t range;  // ExcelConvArea
+    const char* shown;
+  };
+  // Columns of 64 pixels, rows of 20; the print area B1:D5 leaves out column A.
+  for (const Case& c : {Case{0,
+                             "社名<img src=\"out.img1.png\" alt=\"\" width=\"10\" height=\"10\" "
+                             "style=\"position:absolute;left:131px;top:23px\">"},
+                        Case{1,
+                             "<img src=\"out.img1.png\" alt=\"\" width=\"10\" height=\"10\" "
+                             "style=\"position:absolute;left:67px;top:23px\">"}}) {
+    SCOPED_TRACE(c.range);
+    book([&](lxw_workbook*, lxw_worksheet* sheet) {
+      worksheet_merge_range(sheet, 0, 0, 2, 3, "社名", nullptr);  // A1:D3
+      lxw_image_options placed = {};
+      placed.x_offset = 3;
+      placed.y_offset = 3;
+      placed.x_scale = 10;
+      placed.y_scale = 10;
+      worksheet_insert_image_opt(sheet, 1, 2, logo.c_str(), &placed);  // C2
+      worksheet_write_number(sheet, 4, 3, 1, nullptr);
+      worksheet_print_area(sheet, 0, 1, 4, 3);
+    });
+    settings.ExcelConvArea = c.range;
+    ASSERT_TRUE(convert());
+    EXPECT_NE(page().find(c.shown), std::string::npos) << page();
+  }
 }
 
 TEST_P(SheetConverter, TitleAndDateLines) {
