@@ -1,7 +1,8 @@
 // Converts the first worksheet of a workbook with the default settings (or
 // with CSS classes, with pixel widths of columns fitted to their texts, or
 // as a style-sheet page in Shift_JIS or UTF-8) and prints the time, cells
-// per second and peak memory.
+// per second and peak memory, and how much of the time reading the sheet
+// and writing its page took.
 //
 //   convert_bench WORKBOOK OUTPUT.htm [--css | --fit | --styled | --styled-utf8]
 
@@ -72,18 +73,21 @@ int main(int argc, char** argv) {
   velmora::Worksheet& sheet = *book->worksheets().front();
   const velmora::Range used = sheet.usedRange();
   const double cells = static_cast<double>(used.rowsCount()) * used.columnsCount();
+  const double readSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   bool abort = false;
   const bool ok = velmora::Fnc_ConvertSheet(environment, sheet, argv[2], abort, "  ");
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("convert%s: %.0f cells in %.3f s, %.0f cells/s, peak %.1f MiB, page %.1f MiB%s\n",
-              option.empty()         ? ""
-              : option == "--css"    ? " (CSS)"
-              : option == "--fit"    ? " (fitted widths)"
-              : option == "--styled" ? " (style sheet)"
-                                     : " (style sheet, UTF-8)",
-              cells, seconds, cells / seconds, usage.ru_maxrss / 1024.0,
-              std::filesystem::file_size(argv[2]) / 1048576.0, ok ? "" : " FAILED");
+  std::printf(
+      "convert%s: %.0f cells in %.3f s, %.0f cells/s, peak %.1f MiB, page %.1f MiB (sheet read %.3f s, page %.3f "
+      "s)%s\n",
+      option.empty()         ? ""
+      : option == "--css"    ? " (CSS)"
+      : option == "--fit"    ? " (fitted widths)"
+      : option == "--styled" ? " (style sheet)"
+                             : " (style sheet, UTF-8)",
+      cells, seconds, cells / seconds, usage.ru_maxrss / 1024.0, std::filesystem::file_size(argv[2]) / 1048576.0,
+      readSeconds, seconds - readSeconds, ok ? "" : " FAILED");
   return ok ? 0 : 1;
 }
