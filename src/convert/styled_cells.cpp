@@ -145,16 +145,20 @@ std::uint32_t SheetConverter::centredRun(const WalkedCell& at) const {
 
 // The width of the empty cells next to the cell, one way, in whole cells
 // until `wanted` pixels are reached. To the right a text may run on past
-// the table's edge over the sheet's empty columns, as on the sheet; to the
-// left the table's edge is the page's.
+// the table's edge over the sheet's empty columns, as on the sheet (a few
+// screens' worth: a text of thousands of characters must not cost a look
+// at every column of the sheet); to the left the table's edge is the page's.
 int SheetConverter::emptyPixels(const WalkedCell& at, bool right, int wanted) const {
+  constexpr std::uint32_t kColumnsPastTheTable = 64;
   const std::uint32_t row = at.cell->rect().firstRow;
   std::uint32_t column = at.cell->rect().firstColumn;
   int pixels = 0;
   for (std::uint32_t c = at.column; pixels < wanted;) {
     c = right ? c + 1 : c - 1;
     column = right ? column + 1 : column - 1;
-    if (c == 0 || (numberColumn_ != 0 && c == numberColumn_) || !emptyAt(row, column)) break;
+    if (c == 0 || c > tableColumns_ + kColumnsPastTheTable || (numberColumn_ != 0 && c == numberColumn_) ||
+        !emptyAt(row, column))
+      break;
     if (c <= tableColumns_) {
       pixels += widths_[c];
     } else {
