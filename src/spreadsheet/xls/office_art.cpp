@@ -154,12 +154,16 @@ ShapeParts partsOf(std::string_view shape, std::string_view drawing) {
 
 // The part of `frame` a box of a group takes, in the group's own coordinates.
 std::optional<Frame> within(const Frame& frame, const Box& group, const Box& box) {
-  const double width = static_cast<double>(group.right) - group.left;
-  const double height = static_cast<double>(group.bottom) - group.top;
+  // In doubles: the coordinates are any 32-bit numbers, and so their differences.
+  const auto from = [](std::int32_t value, std::int32_t origin) {
+    return static_cast<double>(value) - static_cast<double>(origin);
+  };
+  const double width = from(group.right, group.left), height = from(group.bottom, group.top);
   if (!(width > 0) || !(height > 0)) return std::nullopt;
   const double w = frame.right - frame.left, h = frame.bottom - frame.top;
-  return Frame{frame.left + (box.left - group.left) / width * w, frame.top + (box.top - group.top) / height * h,
-               frame.left + (box.right - group.left) / width * w, frame.top + (box.bottom - group.top) / height * h};
+  return Frame{frame.left + from(box.left, group.left) / width * w, frame.top + from(box.top, group.top) / height * h,
+               frame.left + from(box.right, group.left) / width * w,
+               frame.top + from(box.bottom, group.top) / height * h};
 }
 
 // Groups nest no deeper than this; deeper shapes are left out.
