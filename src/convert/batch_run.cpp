@@ -1,4 +1,3 @@
-#include "spreadsheet/data/core_share.h"
 #include "convert/batch_run.h"
 
 #include <algorithm>
@@ -28,6 +27,7 @@
 #include "fs/run_inputs.h"
 #include "html/html_words.h"
 #include "seams/message_box.h"
+#include "spreadsheet/data/core_share.h"
 #include "spreadsheet/model/formula_engine.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_access.h"

@@ -195,23 +195,8 @@ void SheetConverter::collectFonts() {
   std::unordered_set<std::uint64_t> listed;
   for (const TablePart& part : plan_.tables) {
     const RowBlock block = dataRows(part);
-    for (std::int32_t row = block.first; row <= block.last; ++row) {
-      walk_->row(row, block, [&](const WalkedCell& at) {
-        if (at.kind == WalkedCell::Kind::Covered) return checkCancelNow(false);
-        const bool shown = ui_.progressDue();
-        if (shown)
-          ui_.showProgress("[" + sheetName_ + "] CSS用フォントの確認中(" + std::to_string(row) + "/" +
-                           std::to_string(rangeRows_) + "-" + std::to_string(at.column) + "/" +
-                           std::to_string(tableColumns_) + ")...");
-        checkCancelNow(shown);
-        FontTagAttr numberFont;
-        if (at.kind == WalkedCell::Kind::Sheet)
-          listCellFont(at, listed);
-        else if (at.heading ? Fnc_FontToAttr(headingFont(at.format), numberFont)
-                            : s_.B_Table_AutoNoFont && Fnc_FontToAttr(s_.O_Table_AutoNoFont, numberFont))
-          fonts_.add(numberFont);
-      });
-    }
+    if (listFontsInBands(block)) continue;
+    for (std::int32_t row = block.first; row <= block.last; ++row) listRowFonts(row, block, listed);
   }
   // The repeated heading rows are the same cells with the same fonts, except
   // where a merged area cut at their last row leaves a cell of its own.
@@ -224,6 +209,26 @@ void SheetConverter::collectFonts() {
     }
   }
   if (bottomNumberRowOn(s_)) listNumberRowFont();
+}
+
+void SheetConverter::listRowFonts(std::int32_t row, RowBlock block, std::unordered_set<std::uint64_t>& listed) {
+  walk_->row(row, block, [&](const WalkedCell& at) {
+    if (at.kind == WalkedCell::Kind::Covered) return checkCancelNow(false);
+    const bool shown = !lane_ && ui_.progressDue();
+    if (shown) showFontProgress(row, at.column);
+    checkCancelNow(shown);
+    FontTagAttr numberFont;
+    if (at.kind == WalkedCell::Kind::Sheet)
+      listCellFont(at, listed);
+    else if (at.heading ? Fnc_FontToAttr(headingFont(at.format), numberFont)
+                        : s_.B_Table_AutoNoFont && Fnc_FontToAttr(s_.O_Table_AutoNoFont, numberFont))
+      fonts_.add(numberFont);
+  });
+}
+
+void SheetConverter::showFontProgress(std::int32_t row, std::uint32_t column) {
+  ui_.showProgress("[" + sheetName_ + "] CSS用フォントの確認中(" + std::to_string(row) + "/" + std::to_string(rangeRows_) +
+                   "-" + std::to_string(column) + "/" + std::to_string(tableColumns_) + ")...");
 }
 
 void SheetConverter::listNumberRowFont() {

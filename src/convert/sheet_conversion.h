@@ -116,6 +116,9 @@ class SheetConverter {
   // this one; none for a small table or a sheet that one thread must read.
   unsigned bandThreadsFor(RowBlock block);
   void writeRowsInBands(TextStream& out, RowBlock block, unsigned threads);
+  // Lists the fonts of the data rows of `block` in bands, when the table is
+  // large enough; false, and nothing listed, otherwise.
+  bool listFontsInBands(RowBlock block);
   void passBand(BandStart& state, RowBlock rows, RowBlock block, std::uint32_t& widthsLeft,
                 std::vector<ConditionalLook>& looks);
   void markWidths(std::int32_t row, RowBlock block, std::vector<bool>& written, std::uint32_t& left);
@@ -143,6 +146,8 @@ class SheetConverter {
   void cellFont(const WalkedCell& at, FontTagAttr& font);
   const FontDescriptor& headingFont(HeadingFormat format) const;
   void collectFonts();
+  void listRowFonts(std::int32_t row, RowBlock block, std::unordered_set<std::uint64_t>& listed);
+  void showFontProgress(std::int32_t row, std::uint32_t column);
   void listNumberRowFont();
   void listCellFont(const WalkedCell& at, std::unordered_set<std::uint64_t>& listed);
 

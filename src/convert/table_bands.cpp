@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "spreadsheet/data/core_share.h"
 #include "convert/numbering.h"
 #include "convert/row_bands.h"
 #include "convert/sheet_conversion.h"
@@ -21,6 +22,21 @@ constexpr unsigned kMostBandThreads = 4;
 // A table of fewer bands' cells is built before the threads would help.
 constexpr std::uint64_t kLeastBands = 4;
 constexpr std::uint64_t kLeastRowsPerBand = 4;
+
+// The bands of the rows of a block, each of whole rows.
+struct BandRows {
+  RowBlock block;
+  std::int32_t rowsPerBand;
+
+  std::size_t count() const {
+    return static_cast<std::size_t>((std::int64_t{block.last} - block.first + rowsPerBand) / rowsPerBand);
+  }
+  RowBlock rows(std::size_t band) const {
+    const std::int64_t first = block.first + static_cast<std::int64_t>(band) * rowsPerBand;
+    return {static_cast<std::int32_t>(first),
+            static_cast<std::int32_t>(std::min<std::int64_t>(block.last, first + rowsPerBand - 1))};
+  }
+};
 
 // A thread's copy of the converter and the view it reads through.
 struct Lane {
@@ -103,13 +119,7 @@ void SheetConverter::passBand(BandStart& state, RowBlock rows, RowBlock block, s
 }
 
 void SheetConverter::writeRowsInBands(TextStream& out, RowBlock block, unsigned threads) {
-  const auto rowsPerBand = static_cast<std::int32_t>(env_.bandCells / tableColumns_);
-  const auto rowsOf = [&](std::size_t band) {
-    const std::int64_t first = block.first + static_cast<std::int64_t>(band) * rowsPerBand;
-    return RowBlock{static_cast<std::int32_t>(first),
-                    static_cast<std::int32_t>(std::min<std::int64_t>(block.last, first + rowsPerBand - 1))};
-  };
-  const auto bands = static_cast<std::size_t>((std::int64_t{block.last} - block.first + rowsPerBand) / rowsPerBand);
+  const BandRows bands{block, static_cast<std::int32_t>(env_.bandCells / tableColumns_)};
   // What the rows before each band in flight leave for it, by band % size.
   const std::size_t inFlight = bandsInFlight(threads);
   std::vector<BandStart> starts(inFlight);
@@ -126,7 +136,7 @@ void SheetConverter::writeRowsInBands(TextStream& out, RowBlock block, unsigned 
   RowBandWork work;
   work.prepare = [&](std::size_t band) {
     starts[band % inFlight] = state;
-    passBand(state, rowsOf(band), block, widthsLeft, looks[band % inFlight]);
+    passBand(state, bands.rows(band), block, widthsLeft, looks[band % inFlight]);
   };
   work.build = [&](unsigned lane, std::size_t band, std::string& bytes) {
     SheetConverter& converter = lanes[lane]->converter;
@@ -138,19 +148,50 @@ void SheetConverter::writeRowsInBands(TextStream& out, RowBlock block, unsigned 
     converter.nextLook_ = 0;
     converter.bandBytes_ = &bytes;
     converter.encoder_ = &out;
-    const RowBlock rows = rowsOf(band);
+    const RowBlock rows = bands.rows(band);
     for (std::int32_t row = rows.first; row <= rows.last; ++row) converter.writeRow(out, row, false, block);
   };
   work.write = [&](std::size_t, const std::string& bytes) { requireWritten(out.writeRaw(bytes), out); };
   work.waiting = [&](std::size_t band) {
-    progress(rowsOf(band).first, 1);
+    progress(bands.rows(band).first, 1);
     checkCancel();
   };
-  buildRowBands({bands, threads}, work);
+  buildRowBands({bands.count(), threads}, work);
   // What the table's later rows (the bottom number row) and tables start from.
   bands_ = state.bands;
   rowCounter_ = state.rowCounter;
   widthWritten_ = std::move(state.widthWritten);
+}
+
+// Each band lists its fonts in the order its cells meet them; the lists
+// joined in band order list every font where one thread meets it first.
+bool SheetConverter::listFontsInBands(RowBlock block) {
+  const CoreLease cores(env_.cores, bandThreadsFor(block));
+  const unsigned threads = cores.count();
+  if (threads == 0) return false;
+  const BandRows bands{block, static_cast<std::int32_t>(env_.bandCells / tableColumns_)};
+  const std::size_t inFlight = bandsInFlight(threads);
+  std::vector<FontList> found(inFlight);
+  std::vector<std::unique_ptr<Lane>> lanes;
+  for (unsigned i = 0; i < threads; ++i) lanes.push_back(std::make_unique<Lane>(*this, sheet_));
+  RowBandWork work;
+  work.build = [&](unsigned lane, std::size_t band, std::string&) {
+    SheetConverter& converter = lanes[lane]->converter;
+    converter.fonts_.clear();
+    std::unordered_set<std::uint64_t> listed;
+    const RowBlock rows = bands.rows(band);
+    for (std::int32_t row = rows.first; row <= rows.last; ++row) converter.listRowFonts(row, block, listed);
+    found[band % inFlight] = converter.fonts_;
+  };
+  work.write = [&](std::size_t band, const std::string&) {
+    for (const FontTagAttr& font : found[band % inFlight].entries()) fonts_.add(font);
+  };
+  work.waiting = [&](std::size_t band) {
+    if (ui_.progressDue()) showFontProgress(bands.rows(band).first, 1);
+    checkCancel();
+  };
+  buildRowBands({bands.count(), threads}, work);
+  return true;
 }
 
 }  // namespace velmora::sheet_conversion

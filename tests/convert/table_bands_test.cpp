@@ -1,7 +1,8 @@
 // A large table's rows built in bands on several threads give the page one
 // thread gives, byte for byte: the state rows hand on to the rows after them
 // (colour bands, row numbers, widths carried once per column, split pages,
-// merged areas that cross a band's edge) is worked out ahead for each band.
+// merged areas that cross a band's edge) is worked out ahead for each band,
+// and the fonts of CSS classes listed in bands keep the order of one thread.
 
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
