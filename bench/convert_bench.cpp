@@ -4,7 +4,10 @@
 // per second and peak memory, and how much of the time reading the sheet
 // and writing its page took.
 //
-//   convert_bench WORKBOOK OUTPUT.htm [--css | --fit | --styled | --styled-utf8]
+//   convert_bench WORKBOOK OUTPUT.htm [--css | --fit | --styled | --styled-utf8] [--one-thread]
+//
+// --one-thread builds the table's rows on the writing thread alone, as a
+// run does when no core is free.
 
 #include <sys/resource.h>
 
@@ -40,10 +43,14 @@ class QuietUi : public velmora::UserInterface {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string option = argc == 4 ? argv[3] : "";
+  // The rows of the table built on the writing thread alone, to compare.
+  const bool oneThread = argc >= 4 && std::string(argv[argc - 1]) == "--one-thread";
+  const int options = argc - (oneThread ? 1 : 0);
+  const std::string option = options == 4 ? argv[3] : "";
   const bool known = option == "--css" || option == "--fit" || option == "--styled" || option == "--styled-utf8";
-  if (argc < 3 || argc > 4 || (argc == 4 && !known)) {
-    std::fprintf(stderr, "usage: convert_bench WORKBOOK OUTPUT.htm [--css | --fit | --styled | --styled-utf8]\n");
+  if (options < 3 || options > 4 || (options == 4 && !known)) {
+    std::fprintf(
+        stderr, "usage: convert_bench WORKBOOK OUTPUT.htm [--css | --fit | --styled | --styled-utf8] [--one-thread]\n");
     return 2;
   }
   velmora::ConversionSettings settings;
@@ -65,7 +72,7 @@ int main(int argc, char** argv) {
   // on the cores beside the writing thread.
   velmora::CoreShare cores(velmora::CoreShare::machineCores() - 1);
   velmora::ConvertEnvironment environment{settings, words, ui};
-  environment.cores = &cores;
+  if (!oneThread) environment.cores = &cores;
 
   const auto start = std::chrono::steady_clock::now();
   velmora::Application application;
@@ -80,14 +87,14 @@ int main(int argc, char** argv) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf(
-      "convert%s: %.0f cells in %.3f s, %.0f cells/s, peak %.1f MiB, page %.1f MiB (sheet read %.3f s, page %.3f "
+      "convert%s%s: %.0f cells in %.3f s, %.0f cells/s, peak %.1f MiB, page %.1f MiB (sheet read %.3f s, page %.3f "
       "s)%s\n",
       option.empty()         ? ""
       : option == "--css"    ? " (CSS)"
       : option == "--fit"    ? " (fitted widths)"
       : option == "--styled" ? " (style sheet)"
                              : " (style sheet, UTF-8)",
-      cells, seconds, cells / seconds, usage.ru_maxrss / 1024.0, std::filesystem::file_size(argv[2]) / 1048576.0,
-      readSeconds, seconds - readSeconds, ok ? "" : " FAILED");
+      oneThread ? " (rows on one thread)" : "", cells, seconds, cells / seconds, usage.ru_maxrss / 1024.0,
+      std::filesystem::file_size(argv[2]) / 1048576.0, readSeconds, seconds - readSeconds, ok ? "" : " FAILED");
   return ok ? 0 : 1;
 }

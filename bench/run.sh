@@ -4,7 +4,8 @@
 #   parse with nothing done per cell, and the same with namespaces and a
 #   start handler that only counts elements, as any reader needs), reading
 #   every cell through the object model, opening the workbook and listing its sheets, the conversion with
-#   the default settings, with CSS classes and as style-sheet pages in
+#   the default settings (also with the table's rows built on one thread),
+#   with CSS classes and as style-sheet pages in
 #   Shift_JIS and UTF-8 (for 200,000 cells also with
 #   columns fitted to their texts), each with the peak memory of
 #   the whole process and its time as a multiple of both floors; for 200,000
@@ -93,6 +94,9 @@ for cells in 200000 2000000 4000000; do
   fi
   plain=$(fastest build/convert_bench "$book" "$out/page-$cells.htm")
   echo "$plain"
+  # The same with the table's rows built on the writing thread alone.
+  fastest build/convert_bench "$book" "$out/page-$cells-one.htm" --one-thread
+  cmp -s "$out/page-$cells.htm" "$out/page-$cells-one.htm" || echo "the page built on one thread differs"
   css=$(fastest build/convert_bench "$book" "$out/page-$cells-css.htm" --css)
   echo "$css"
   styled=$(fastest build/convert_bench "$book" "$out/page-$cells-styled.htm" --styled)
