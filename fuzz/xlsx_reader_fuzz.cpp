@@ -11,7 +11,9 @@
 
 #include "spreadsheet/data/workbook_data.h"
 #include "sheet_checks.h"
+#include "spreadsheet/xlsx/package.h"
 #include "spreadsheet/xlsx/reader.h"
+#include "spreadsheet/xlsx/sheet.h"
 #include "stored_zip.h"
 
 namespace {
@@ -62,13 +64,66 @@ std::string packageOf(std::string_view input) {
   return velmora::fuzzing::storedZip(parts);
 }
 
+// The rows and what they hold, as text to compare.
+std::string rowsOf(const velmora::SheetData& sheet) {
+  std::string out;
+  const auto add = [&out](const void* record, std::size_t size) { out.append(static_cast<const char*>(record), size); };
+  for (const velmora::RowRecord& row : sheet.rows) {
+    const std::uint32_t fields[] = {row.row, row.firstCell, row.cellCount, row.style, row.hasStyle, row.hidden};
+    add(fields, sizeof fields);
+  }
+  for (const velmora::CellRecord& cell : sheet.cells) {
+    const std::uint32_t fields[] = {cell.column, cell.style, static_cast<std::uint32_t>(cell.type), cell.flags};
+    add(fields, sizeof fields);
+    add(&cell.number, sizeof cell.number);
+  }
+  for (const std::string& text : sheet.localText) out += text + '\0';
+  for (const auto& height : sheet.rowHeights) add(&height, sizeof height);
+  for (const velmora::FormulaCell& f : sheet.formulas) {
+    const std::uint32_t fields[] = {f.row, f.column, f.text, f.anchorRow, f.anchorColumn, f.array,
+                                    f.arrayArea.firstRow, f.arrayArea.firstColumn, f.arrayArea.lastRow,
+                                    f.arrayArea.lastColumn};
+    add(fields, sizeof fields);
+  }
+  for (const std::string& text : sheet.formulaTexts) out += text + '\0';
+  return out;
+}
+
+// Each worksheet's rows parsed apart in chunks of a few bytes on several
+// threads read as in one go, or fail with the same reason.
+void checkRowsApart(const std::string& bytes, const velmora::WorkbookInfo& info,
+                    const velmora::SharedStrings& strings) {
+  auto package = velmora::XlsxPackage::openBuffer(bytes);
+  for (const velmora::SheetInfo& sheet : info.sheets) {
+    if (sheet.kind != velmora::SheetKind::Worksheet) continue;
+    const auto read = [&](unsigned threads) {
+      velmora::XlsxSheetSource source;
+      source.package = package.get();
+      source.part = sheet.part;
+      source.date1904 = info.date1904;
+      source.fullCalcOnLoad = info.fullCalcOnLoad;
+      source.styleCount = info.styles.cellFormats.size();
+      source.sharedStrings = [&strings]() -> const velmora::SharedStrings& { return strings; };
+      source.rowThreads = threads;
+      source.rowsApartFrom = 0;
+      source.rowChunkBytes = 48;
+      try {
+        return rowsOf(*velmora::readXlsxSheet(source));
+      } catch (const velmora::WorkbookReadError& error) {
+        return std::string("error: ") + error.what();
+      }
+    };
+    if (read(1) != read(3)) __builtin_trap();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);
   if (input.rfind("PK", 0) != 0) input = packageOf(input);
   try {
-    auto reader = velmora::openXlsxBuffer(std::move(input));
+    auto reader = velmora::openXlsxBuffer(input);
     const velmora::WorkbookInfo& info = reader->info();
     const velmora::SharedStrings& strings = reader->sharedStrings();
     for (std::size_t i = 0; i < strings.size(); ++i) (void)strings.at(i);
@@ -84,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (a.row > b.row || (a.row == b.row && a.column >= b.column)) __builtin_trap();
       }
     }
+    checkRowsApart(input, info, strings);
   } catch (const velmora::WorkbookReadError&) {
   }
   return 0;
