@@ -80,8 +80,15 @@ std::string rowsOf(const velmora::SheetData& sheet) {
   for (const std::string& text : sheet.localText) out += text + '\0';
   for (const auto& height : sheet.rowHeights) add(&height, sizeof height);
   for (const velmora::FormulaCell& f : sheet.formulas) {
-    const std::uint32_t fields[] = {f.row, f.column, f.text, f.anchorRow, f.anchorColumn, f.array,
-                                    f.arrayArea.firstRow, f.arrayArea.firstColumn, f.arrayArea.lastRow,
+    const std::uint32_t fields[] = {f.row,
+                                    f.column,
+                                    f.text,
+                                    f.anchorRow,
+                                    f.anchorColumn,
+                                    f.array,
+                                    f.arrayArea.firstRow,
+                                    f.arrayArea.firstColumn,
+                                    f.arrayArea.lastRow,
                                     f.arrayArea.lastColumn};
     add(fields, sizeof fields);
   }
@@ -91,8 +98,7 @@ std::string rowsOf(const velmora::SheetData& sheet) {
 
 // Each worksheet's rows parsed apart in chunks of a few bytes on several
 // threads read as in one go, or fail with the same reason.
-void checkRowsApart(const std::string& bytes, const velmora::WorkbookInfo& info,
-                    const velmora::SharedStrings& strings) {
+void checkRowsApart(const std::string& bytes, const velmora::WorkbookInfo& info, const velmora::SharedStrings& strings) {
   auto package = velmora::XlsxPackage::openBuffer(bytes);
   for (const velmora::SheetInfo& sheet : info.sheets) {
     if (sheet.kind != velmora::SheetKind::Worksheet) continue;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "spreadsheet/xlsx/formulas.h"
 #include "spreadsheet/xlsx/row_chunks.h"
@@ -936,8 +937,9 @@ class RowsApart : public RowChunkWork {
 
   std::unique_ptr<Result> parse(const XmlHandover& handover, std::string_view content) override {
     auto read = std::make_unique<Read>();
-    read->data.cells.reserve(content.size() / 40);
-    read->handler = std::make_unique<SheetHandler>(source_, &read->data, true);
+    read->data = spareData();
+    read->data->cells.reserve(content.size() / 40);
+    read->handler = std::make_unique<SheetHandler>(source_, read->data.get(), true);
     if (XmlStream::parseContent("the workbook's part " + source_.part, handover, content, *read->handler) !=
         XmlStream::Content::Parsed)
       throw RowsNotSplit("markup a cut may have split");
@@ -946,16 +948,38 @@ class RowsApart : public RowChunkWork {
 
   void join(Result& result) override {
     auto& read = static_cast<Read&>(result);
-    sheet_.joinRows(*read.handler, read.data);
+    sheet_.joinRows(*read.handler, *read.data);
+    // The chunk's tables keep their room for a later chunk: a fresh one
+    // costs its pages again.
+    SheetData& data = *read.data;
+    data.rows.clear();
+    data.cells.clear();
+    data.localText.clear();
+    data.rowHeights.clear();
+    data.formulas.clear();
+    data.formulaTexts.clear();
+    const std::lock_guard lock(mutex_);
+    spares_.push_back(std::move(read.data));
   }
 
  private:
   struct Read : Result {
-    SheetData data;
+    std::unique_ptr<SheetData> data;
     std::unique_ptr<SheetHandler> handler;
   };
+
+  std::unique_ptr<SheetData> spareData() {
+    const std::lock_guard lock(mutex_);
+    if (spares_.empty()) return std::make_unique<SheetData>();
+    std::unique_ptr<SheetData> data = std::move(spares_.back());
+    spares_.pop_back();
+    return data;
+  }
+
   const XlsxSheetSource& source_;
   SheetHandler& sheet_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<SheetData>> spares_;
 };
 
 unsigned rowThreadsFor(const XlsxSheetSource& source) {
