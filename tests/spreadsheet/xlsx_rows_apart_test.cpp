@@ -143,7 +143,7 @@ TEST(XlsxRowsApart, ReadAsInOneGoOrInOneGo) {
            "</c><c r=\"B" + r + "\"><f t=\"shared\" si=\"1\"/><v>5</v></c><c r=\"C" + r + "\"><v>" + r +
            "</v></c></row>";
   };
-  // The cut finds no row in the table's prefix here: the table is one chunk.
+  // The cut finds no row in the table's prefix here.
   const std::string otherPrefix = prefixed("y:");
   struct Case {
     const char* name;
@@ -154,7 +154,7 @@ TEST(XlsxRowsApart, ReadAsInOneGoOrInOneGo) {
   const Case cases[] = {
       {"every kind of cell", sheet(rows(120, plainRow)), true, ""},
       {"prefixed elements", prefixed("x:"), true, ""},
-      {"rows in another prefix", otherPrefix, true, ""},
+      {"rows in another prefix", otherPrefix, false, ""},
       {"shared formulas anchored chunks before", sheet(rows(120, sharedCopies)), true, ""},
       {"an array formula within its row",
        sheet(rows(120, plainRowsWith(60, "<c r=\"C60\"><f t=\"array\" ref=\"C60:E60\">A1:C1</f></c>"))), true, ""},

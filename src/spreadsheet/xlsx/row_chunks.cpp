@@ -16,10 +16,12 @@
 namespace velmora {
 namespace {
 
-// A chunk that finds no row start to be cut at grows no further than this:
-// well below the longest tag a part may hold, so such a tag is refused by
-// the parse in one go, as ever.
+// A chunk that finds no row start to be cut at grows to four times its
+// size, and never past this (well below the longest tag a part may hold):
+// then the rows are parsed in one go, which meets a damaged table (deep
+// nesting, a huge tag) as early as ever.
 constexpr std::size_t kMaxChunk = std::size_t{16} << 20;
+constexpr std::size_t kMaxChunkGrowth = 4;
 
 // What may follow a tag's name: white space, the tag's end, or "/>".
 bool endsName(char c, bool startTag) {
@@ -190,13 +192,14 @@ std::string RowChunkTaker::take(const XmlHandover& handover, std::string_view fi
       pool.add(buffer.substr(start, row - start));
       start = row;
     }
+    if (limit - start > std::min(kMaxChunk, chunkBytes_ * kMaxChunkGrowth))
+      throw RowsNotSplit("no row to cut the table at");
     if (end != std::string::npos) {
       pool.add(buffer.substr(start, end - start));
       pool.finish();
       return buffer.substr(end);
     }
     endFrom = backFrom(buffer.size(), endTag);
-    if (buffer.size() - start > kMaxChunk) throw RowsNotSplit("no row to cut the table at");
     const std::string_view more = next();
     if (more.empty()) throw RowsNotSplit("the part ends inside the table");
     buffer.erase(0, start);
