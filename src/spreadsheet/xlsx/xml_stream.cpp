@@ -16,6 +16,10 @@ namespace velmora {
 namespace {
 
 constexpr std::size_t kChunk = 256 * 1024;
+// A pulled document starts with a small chunk and doubles it up to kChunk:
+// a reader that stops after the first elements (listing a workbook's sheets
+// looks only at a sheet's first cell) inflates little of it.
+constexpr std::size_t kFirstChunk = 16 * 1024;
 // Smaller parts are inflated in step: a thread costs more than it saves.
 constexpr std::uint64_t kAheadFrom = std::uint64_t{1} << 20;
 // Real parts nest a dozen levels or so; deeper nesting only costs memory.
@@ -422,8 +426,8 @@ class ProtectedParser {
 
 // The chunks of a pulled document, parsed until its end or the handler's stop.
 bool parsePulled(ProtectedParser& parser, const XmlStream::Pull& pull) {
-  for (;;) {
-    const std::size_t want = parser.wanted(kChunk);
+  for (std::size_t chunk = kFirstChunk;; chunk = std::min(chunk * 2, kChunk)) {
+    const std::size_t want = parser.wanted(chunk);
     void* buffer = XML_GetBuffer(parser.get(), static_cast<int>(want));
     if (buffer == nullptr) throw std::bad_alloc();
     const std::size_t got = pull(static_cast<char*>(buffer), want);
