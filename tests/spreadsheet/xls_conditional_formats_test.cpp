@@ -207,10 +207,12 @@ TEST_F(XlsConditionalFormats, CellsShowTheLooksAndThePageCarriesThem) {
 }
 
 // A look as the later records store it: its size, the look, then the
-// exact background colour (red, green, blue bytes) beside its palette entry.
+// exact background colour (red, green, blue bytes) beside its palette entry
+// and a text colour of the theme (which an .xls reader cannot resolve).
 std::string exactLook(const Look& look, std::uint32_t background) {
   const std::string colour = Bytes().u16(5).u16(20).u16(2).u16(0).u32(background).raw(std::string(8, '\0'));
-  const std::string bytes = lookBytes(look) + Bytes().u16(0).u16(0xFFFF).u16(0).u16(1).raw(colour).str();
+  const std::string theme = Bytes().u16(0x0D).u16(20).u16(3).u16(0).u32(4).raw(std::string(8, '\0'));
+  const std::string bytes = lookBytes(look) + Bytes().u16(0).u16(0xFFFF).u16(0).u16(2).raw(colour + theme).str();
   return Bytes().u32(static_cast<std::uint32_t>(bytes.size())).raw(bytes);
 }
 
@@ -220,7 +222,7 @@ std::string exactLook(const Look& look, std::uint32_t background) {
 TEST_F(XlsConditionalFormats, LaterRecordsGiveExactColoursAndPriorities) {
   Bytes extension;
   rect(extension.u16(0x087B).u16(1), 0, 4, 0, 0).u32(0).u16(1).u16(0).u8(5).u16(0).u16(9).u8(0).u8(1);
-  extension.raw(exactLook(Look{10, -1, -1}, 0x563412));
+  extension.raw(exactLook(Look{10, 12, -1}, 0x563412));
   Bytes later;
   rect(later.u16(0x087A).u16(0), 0, 0, 0, 0).u8(1).u8(6).u16(3).u16(0).raw(exactLook(Look{13, -1, -1}, 0xEFCDAB));
   later.raw(kInt30).u16(0).u8(0x02).u16(2).u16(0).u8(16).raw(std::string(16, '\0'));
@@ -231,6 +233,7 @@ TEST_F(XlsConditionalFormats, LaterRecordsGiveExactColoursAndPriorities) {
   const ConditionalRule& older = formats[0].rules.at(0);
   EXPECT_EQ(older.priority, 9);
   EXPECT_EQ(older.look->fill, (StyleColor{StyleColor::Kind::Rgb, 0x123456, 0}));
+  EXPECT_EQ(older.look->fontColor, (StyleColor{StyleColor::Kind::Indexed, 0, 12}));  // the palette's stands in
   const ConditionalRule& under = formats[1].rules.at(0);
   EXPECT_EQ(under.type, ConditionalRule::Type::CellIs);
   EXPECT_EQ(under.comparison, "lessThan");

@@ -99,7 +99,8 @@ DifferentialFormat readDifferentialFormat(Fields& in) {
 }
 
 // A colour of the extensions Excel 2007 adds to a look: its kind, tint
-// (in 1/32767ths) and value; none where it is automatic or not given.
+// (in 1/32767ths) and value; none where it is automatic, not given or a
+// theme colour.
 std::optional<StyleColor> readFullColor(Fields& in) {
   const std::uint16_t kind = in.u16();
   const auto tint = static_cast<std::int16_t>(in.u16());
@@ -108,10 +109,8 @@ std::optional<StyleColor> readFullColor(Fields& in) {
   switch (kind) {
     case 1: return paletteColor(value);
     case 2: color = rgbColor(value); break;
-    case 3:
-      color.kind = StyleColor::Kind::Theme;
-      color.index = value;
-      break;
+    // A theme colour: this reader has no theme to resolve it, so the
+    // look's palette entry stands in.
     default: return std::nullopt;
   }
   color.tint = std::clamp(tint / 32767.0, -1.0, 1.0);
