@@ -76,8 +76,9 @@ void SheetConverter::writeStyledSheetCell(std::string& rowText, const WalkedCell
     if (last != at.style) own += rightEdgeDeclaration(sheet_.workbook(), last);
     joinedThrough_ = at.column + colspan - 1;
   }
-  const std::string shown = reach_.spills() ? spillBoxOpen(reach_, innerPixels(at)) + text + kSpillBoxClose
-                                            : std::string();
+  const std::string shown = reach_.spills()
+                                ? spillBoxOpen(reach_, innerPixels(at), !tableAtColumnWidths(s_)) + text + kSpillBoxClose
+                                : std::string();
   const std::string& content = reach_.spills() ? shown : text;
   if (!pictures_.at(here.firstRow, here.firstColumn)) {
     writeStyledCell(rowText, at.heading, at.format == HeadingFormat::MCol, classes, colspan, span(attr.rowspan), own,

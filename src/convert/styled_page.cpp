@@ -104,6 +104,13 @@ std::string styledHead(std::string_view title, bool utf8, std::string_view rules
   return out;
 }
 
+bool tableAtColumnWidths(const ConversionSettings& s) {
+  const int kind = s.I_Table_TblWidthKind;
+  const bool given = kind >= 3 && kind <= 5;
+  if (given) return s.I_Table_TblWidth != kTableWidthPixels && s.I_Table_TblWidth != kTableWidthPercent;
+  return s.I_Table_TblWidth != kTableWidthPercent;
+}
+
 std::string styledTableTag(const ConversionSettings& s, std::int64_t totalWidth) {
   std::string style;
   if (s.B_Table_Line && s.I_Table_Line > 0)

@@ -42,6 +42,11 @@ std::string styleRules(const ConversionSettings& settings, Workbook& book, const
 // From the doctype to the opening body tag.
 std::string styledHead(std::string_view title, bool utf8, std::string_view rules);
 
+// True when the options leave the table as wide as its columns, so they
+// show at the pixel widths of the column group; a given or percent width
+// scales them.
+bool tableAtColumnWidths(const ConversionSettings& settings);
+
 // The table's opening tag: the frame, width and alignment the options give.
 std::string styledTableTag(const ConversionSettings& settings, std::int64_t totalWidth);
 

@@ -38,14 +38,21 @@ std::string reachDeclarations(const TextReach& reach) {
   return out;
 }
 
-std::string spillBoxOpen(const TextReach& reach, int cellPixels) {
+std::string spillBoxOpen(const TextReach& reach, int cellPixels, bool scaled) {
   if (!reach.spills()) return {};
   // A block as wide as the cell and its empty neighbours, moved left over
   // those on the left: the text keeps its alignment inside it and is cut
   // where the first neighbour with a value begins.
+  const int cell = std::max(cellPixels, 0);
+  const auto length = [&](int pixels) {
+    if (!scaled || cell == 0) return std::to_string(pixels) + "px";
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%.2f%%", 100.0 * pixels / cell);
+    return std::string(percent);
+  };
   std::string out = "<span style=\"display:block;overflow-x:clip;";
-  if (reach.leftPixels > 0) out += "margin-left:-" + std::to_string(reach.leftPixels) + "px;";
-  out += "width:" + std::to_string(std::max(cellPixels, 0) + reach.leftPixels + reach.rightPixels) + "px\">";
+  if (reach.leftPixels > 0) out += "margin-left:-" + length(reach.leftPixels) + ";";
+  out += "width:" + length(cell + reach.leftPixels + reach.rightPixels) + "\">";
   return out;
 }
 

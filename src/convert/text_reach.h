@@ -46,8 +46,10 @@ std::string reachDeclarations(const TextReach& reach);
 
 // The opening tag of the box that carries a spilling text over the
 // neighbours; `cellPixels` is the cell's own width inside its padding.
-// Empty when the text does not spill.
-std::string spillBoxOpen(const TextReach& reach, int cellPixels);
+// In a table whose columns are `scaled` from their pixel widths the box is
+// sized in percent of the cell, so it scales with them. Empty when the text
+// does not spill.
+std::string spillBoxOpen(const TextReach& reach, int cellPixels, bool scaled = false);
 inline constexpr const char* kSpillBoxClose = "</span>";
 
 }  // namespace velmora

@@ -135,6 +135,9 @@ TEST(TextReach, TheSpillBoxCoversTheCellAndTheNeighboursItRunsOver) {
   reach.leftPixels = 75;
   reach.rightPixels = 150;
   EXPECT_EQ(spillBoxOpen(reach, 71), "<span style=\"display:block;overflow-x:clip;margin-left:-75px;width:296px\">");
+  // Scaled columns: in percent of the cell, so the box scales with them.
+  EXPECT_EQ(spillBoxOpen(reach, 75, true),
+            "<span style=\"display:block;overflow-x:clip;margin-left:-100.00%;width:400.00%\">");
   reach.shrunkSize = 7.5;
   EXPECT_EQ(reachDeclarations(reach), "font-size:7.5pt;overflow:visible;");
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -85,7 +86,7 @@ struct Rendered {
 
 // Renders a copy of the page with a script of the test's own that lists
 // every cell's computed style, row by row, and the pictures.
-Rendered render(const fs::path& page, const fs::path& copy) {
+Rendered render(const fs::path& page, const fs::path& copy, int windowWidth = 800) {
   std::string html = testing::readBytes(page.string());
   const std::string script =
       "<script>function extent(c,r){const n=document.createTreeWalker(c,NodeFilter.SHOW_TEXT).nextNode();"
@@ -113,8 +114,9 @@ Rendered render(const fs::path& page, const fs::path& copy) {
   FILE* file = std::fopen(copy.c_str(), "wb");
   std::fwrite(html.data(), 1, html.size(), file);
   std::fclose(file);
-  const auto [dom, status] = run("timeout 120 chromium --headless --no-sandbox --disable-gpu --dump-dom 'file://" +
-                                 copy.string() + "' 2>/dev/null");
+  const auto [dom, status] =
+      run("timeout 120 chromium --headless --no-sandbox --disable-gpu --window-size=" + std::to_string(windowWidth) +
+          ",600 --dump-dom 'file://" + copy.string() + "' 2>/dev/null");
   const std::size_t start = dom.find("<pre id=\"computed\">");
   if (status != 0 || start == std::string::npos) return {};
   const std::string text = dom.substr(start + 19, dom.find("</pre>", start) - start - 19);
@@ -138,13 +140,15 @@ Rendered render(const fs::path& page, const fs::path& copy) {
   return rendered;
 }
 
-// The sheet's style-sheet page in UTF-8 with default options, as Chromium
-// renders it.
-Rendered convertAndRender(testing::ScratchFolder& folder, const std::string& book, const std::string& sheet) {
+// The sheet's style-sheet page in UTF-8 with default options (and what
+// `change` makes of them), as Chromium renders it.
+Rendered convertAndRender(testing::ScratchFolder& folder, const std::string& book, const std::string& sheet,
+                          const std::function<void(ConversionSettings&)>& change = {}, int windowWidth = 800) {
   ConversionSettings settings;
   EXPECT_TRUE(Fnc_LoadSettings(settings, folder.at("defaults.ini"), nullptr));
   settings.I_Page_Style = kPageStyleSheet;
   settings.I_Page_Charset = kPageCharsetUtf8;
+  if (change) change(settings);
   HtmlWords words;
   Fnc_SetHtmlWords(words, settings.TagString);
   testing::ScriptedUi ui;
@@ -153,7 +157,7 @@ Rendered convertAndRender(testing::ScratchFolder& folder, const std::string& boo
   auto workbook = application.openWorkbook(folder.at(book));
   bool abort = false;
   if (!Fnc_ConvertSheet(environment, workbook->sheet(sheet), folder.at("page.htm"), abort, "  ")) return {};
-  return render(folder.at("page.htm"), folder.at("rendered.htm"));
+  return render(folder.at("page.htm"), folder.at("rendered.htm"), windowWidth);
 }
 
 TEST(StyledPage, ChromiumShowsTheWorkbooksLook) {
@@ -285,13 +289,29 @@ TEST(StyledPage, ConditionalFormatsOfAnOpenDocumentWorkbookShow) {
   EXPECT_NE(cell("3").find("background-color:#000000;"), std::string::npos) << cell("3");
 }
 
-TEST(StyledPage, ChromiumShowsTextsReachingPastTheirCells) {
+// Run for a table at its columns' widths (10 characters of the default
+// font, 75 pixels) and for one as wide as a window of this width, which
+// scales them by about 1.3.
+class ReachingTexts : public ::testing::TestWithParam<int> {};
+
+TEST_P(ReachingTexts, ChromiumShowsTextsReachingPastTheirCells) {
   if (!onPath("chromium")) GTEST_SKIP() << "chromium is not installed (Debian package chromium)";
   testing::ScratchFolder folder;
   testing::writeReachBook(folder.at("reach.xlsx"));
-  const auto rows = convertAndRender(folder, "reach.xlsx", "配置").rows;
+  const int window = GetParam();
+  const auto rows = convertAndRender(
+                        folder, "reach.xlsx", "配置",
+                        [window](ConversionSettings& s) {
+                          if (window == 0) return;
+                          s.I_Table_TblWidthKind = 1;  // the sheet's widths, not fitted to the texts
+                          s.I_Table_TblWidth = kTableWidthPercent;
+                        },
+                        window == 0 ? 800 : window)
+                        .rows;
   ASSERT_EQ(rows.size(), 9u) << "chromium rendered no table";
-  constexpr int kColumn = 75;  // 10 characters of the default font
+  ASSERT_EQ(rows[1].size(), 5u);
+  const int kColumn = rows[1][1].width;
+  EXPECT_NEAR(kColumn, window == 0 ? 75 : 98, 2);
   // Centred across A1:D1: one cell over the four columns, the title in its middle.
   ASSERT_EQ(rows[0].size(), 2u);
   EXPECT_EQ(rows[0][0].colspan, 4);
@@ -307,7 +327,7 @@ TEST(StyledPage, ChromiumShowsTextsReachingPastTheirCells) {
     bool whole;       // shown whole, not cut at a value
   };
   for (const Spill& spill :
-       {Spill{1, 0, 0, 3, false}, Spill{3, 3, -3, 1, true}, Spill{4, 2, -2, 3, true}, Spill{8, 4, 0, 3, true}}) {
+       {Spill{1, 0, 0, 3, window != 0}, Spill{3, 3, -3, 1, true}, Spill{4, 2, -2, 3, true}, Spill{8, 4, 0, 3, true}}) {
     const Computed& cell = rows[spill.row][spill.column];
     SCOPED_TRACE(cell.text);
     EXPECT_NEAR(cell.width, kColumn, 2);
@@ -319,7 +339,8 @@ TEST(StyledPage, ChromiumShowsTextsReachingPastTheirCells) {
   }
   // E9's text runs on past the table's edge over the sheet's empty columns.
   EXPECT_GT(rows[8][4].textRight, rows[8][4].width + 10);
-  // A2's text is cut at D2's value; a centred text stays centred on its cell.
+  // A2's text reaches D2's value (and is cut there at the sheet's widths);
+  // a centred text stays centred on its cell.
   EXPECT_NEAR(rows[1][0].shownRight, 3 * kColumn, 4);
   EXPECT_EQ(rows[1][3].text, "stop");
   EXPECT_NEAR(rows[4][2].textLeft + rows[4][2].textRight, kColumn, 3);
@@ -341,6 +362,8 @@ TEST(StyledPage, ChromiumShowsTextsReachingPastTheirCells) {
   EXPECT_EQ(rows[7][0].colspan, 2);
   EXPECT_EQ(rows[7][0].right, "3px solid");
 }
+
+INSTANTIATE_TEST_SUITE_P(TableWidths, ReachingTexts, ::testing::Values(0, 506));
 
 }  // namespace
 }  // namespace velmora
