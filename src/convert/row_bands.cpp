@@ -15,11 +15,17 @@ namespace {
 // How long the calling thread waits for a band before it looks for a cancel.
 constexpr std::chrono::milliseconds kLookEvery{50};
 
+// Ends a band's building when the writing has stopped.
+struct Stopped {};
+
 struct Slot {
   std::size_t band = 0;
   bool done = false;
   std::string bytes;
   std::exception_ptr error;
+  // A part of the band handed over before the band is done.
+  bool handed = false;
+  std::string part;
 };
 
 // The bands in work and written: shared by the building threads and the
@@ -42,8 +48,9 @@ class BandQueue {
       lock.unlock();
       bytes.clear();
       std::exception_ptr error;
+      const RowBandWork::HandOver handOver = [&](std::string& part) { this->handOver(slot, band, part); };
       try {
-        work_.build(lane, band, bytes);
+        work_.build(lane, band, bytes, handOver);
       } catch (...) {
         error = std::current_exception();
       }
@@ -63,7 +70,18 @@ class BandQueue {
       work_.waiting(band);
       std::unique_lock lock(mutex_);
       prepareAhead(lock);
-      while (!(slot.done && slot.band == band)) {
+      // A part handed over goes before the rest of its band.
+      while (!(slot.done && slot.band == band) || slot.handed) {
+        if (slot.handed) {
+          std::string part = std::move(slot.part);
+          lock.unlock();
+          work_.write(band, part);
+          lock.lock();
+          slot.part = std::move(part);  // kept for its capacity
+          slot.handed = false;
+          changed_.notify_all();
+          continue;
+        }
         if (changed_.wait_for(lock, kLookEvery) == std::cv_status::timeout) {
           lock.unlock();
           work_.waiting(band);
@@ -78,6 +96,18 @@ class BandQueue {
       ++written_;
       changed_.notify_all();
     }
+  }
+
+  // A building thread: waits until `band` is the next to be written and its
+  // last part was taken, then hands `part` over.
+  void handOver(Slot& slot, std::size_t band, std::string& part) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return stopping_ || (written_ == band && !slot.handed); });
+    if (stopping_) throw Stopped{};
+    std::swap(slot.part, part);
+    part.clear();
+    slot.handed = true;
+    changed_.notify_all();
   }
 
   // Readies the bands that may be built before this one is written. A band

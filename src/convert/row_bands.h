@@ -22,10 +22,15 @@ struct RowBandWork {
   // builds it; band b and band b + bandsInFlight(threads) are never ready at once.
   std::function<void(std::size_t band)> prepare;
   // Builds band `band` into `bytes` (empty when called) on thread `lane`
-  // (0 .. threads - 1, one band at a time per lane). What it throws is
-  // thrown again from buildRowBands when that band's turn comes.
-  std::function<void(unsigned lane, std::size_t band, std::string& bytes)> build;
-  // Takes band `band`'s bytes, in order, on the calling thread.
+  // (0 .. threads - 1, one band at a time per lane). A band that grows large
+  // (long texts) hands what it has built so far to handOver(bytes), which
+  // waits for the band's turn and returns with `bytes` empty, so no band
+  // holds more than a few megabytes. What it throws is thrown again from
+  // buildRowBands when that band's turn comes.
+  using HandOver = std::function<void(std::string& bytes)>;
+  std::function<void(unsigned lane, std::size_t band, std::string& bytes, const HandOver& handOver)> build;
+  // Takes band `band`'s bytes, in order, on the calling thread (a band handed
+  // over in parts: each part in turn).
   std::function<void(std::size_t band, const std::string& bytes)> write;
   // Called on the calling thread before each band and, while it waits for
   // one, a few times a second (progress, a cancel); may throw, which stops

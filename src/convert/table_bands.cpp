@@ -22,6 +22,9 @@ constexpr unsigned kMostBandThreads = 4;
 // A table of fewer bands' cells is built before the threads would help.
 constexpr std::uint64_t kLeastBands = 4;
 constexpr std::uint64_t kLeastRowsPerBand = 4;
+// A band of long texts hands its rows to the page in parts of about this
+// size, so the bands in flight hold a few megabytes whatever the texts.
+constexpr std::size_t kMostBandBytes = std::size_t{4} << 20;
 
 // The bands of the rows of a block, each of whole rows.
 struct BandRows {
@@ -138,7 +141,7 @@ void SheetConverter::writeRowsInBands(TextStream& out, RowBlock block, unsigned 
     starts[band % inFlight] = state;
     passBand(state, bands.rows(band), block, widthsLeft, looks[band % inFlight]);
   };
-  work.build = [&](unsigned lane, std::size_t band, std::string& bytes) {
+  work.build = [&](unsigned lane, std::size_t band, std::string& bytes, const RowBandWork::HandOver& handOver) {
     SheetConverter& converter = lanes[lane]->converter;
     const BandStart& start = starts[band % inFlight];
     converter.bands_ = start.bands;
@@ -149,7 +152,10 @@ void SheetConverter::writeRowsInBands(TextStream& out, RowBlock block, unsigned 
     converter.bandBytes_ = &bytes;
     converter.encoder_ = &out;
     const RowBlock rows = bands.rows(band);
-    for (std::int32_t row = rows.first; row <= rows.last; ++row) converter.writeRow(out, row, false, block);
+    for (std::int32_t row = rows.first; row <= rows.last; ++row) {
+      converter.writeRow(out, row, false, block);
+      if (bytes.size() >= kMostBandBytes) handOver(bytes);
+    }
   };
   work.write = [&](std::size_t, const std::string& bytes) { requireWritten(out.writeRaw(bytes), out); };
   work.waiting = [&](std::size_t band) {
@@ -175,7 +181,7 @@ bool SheetConverter::listFontsInBands(RowBlock block) {
   std::vector<std::unique_ptr<Lane>> lanes;
   for (unsigned i = 0; i < threads; ++i) lanes.push_back(std::make_unique<Lane>(*this, sheet_));
   RowBandWork work;
-  work.build = [&](unsigned lane, std::size_t band, std::string&) {
+  work.build = [&](unsigned lane, std::size_t band, std::string&, const RowBandWork::HandOver&) {
     SheetConverter& converter = lanes[lane]->converter;
     converter.fonts_.clear();
     std::unordered_set<std::uint64_t> listed;

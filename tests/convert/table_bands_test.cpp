@@ -184,6 +184,36 @@ TEST_F(TableBands, GiveTheOneThreadPageByteForByte) {
   }
 }
 
+// Bands of long texts reach the page in parts, each in its place.
+TEST_F(TableBands, LongTextsReachThePageInOrder) {
+  const std::string book = folder.at("long.xlsx");
+  lxw_workbook* workbook = workbook_new(book.c_str());
+  lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Sheet1");
+  const std::string text(20000, 'x');
+  for (int r = 0; r < 160; ++r)
+    for (int c = 0; c < kColumns; ++c)
+      worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
+                             (std::to_string(r) + "-" + std::to_string(c) + text).c_str(), nullptr);
+  ASSERT_EQ(workbook_close(workbook), LXW_NO_ERROR);
+  Application application;
+  const std::unique_ptr<Workbook> opened = application.openWorkbook(book);
+  HtmlWords words;
+  Fnc_SetHtmlWords(words, settings.TagString);
+  const auto convert = [&](CoreShare* cores, const std::string& into) {
+    ConvertEnvironment environment{settings, words, ui};
+    environment.cores = cores;
+    environment.bandCells = 36 * kColumns;  // about 4.3 MB of text a band
+    bool abort = false;
+    const std::string page = folder.folder(into) + "/out.htm";
+    EXPECT_TRUE(Fnc_ConvertSheet(environment, opened->sheet("Sheet1"), page, abort, "  "));
+    return readBytes(page);
+  };
+  CoreShare cores(2);
+  const std::string banded = convert(&cores, "banded");
+  EXPECT_EQ(cores.mostLent(), 2u);
+  EXPECT_EQ(banded, convert(nullptr, "alone"));
+}
+
 TEST_F(TableBands, ACancelStopsTheThreadsAndKeepsTheOldPage) {
   const std::string book = folder.at("book.xlsx");
   writeBook(book, false);
@@ -206,24 +236,35 @@ TEST_F(TableBands, ACancelStopsTheThreadsAndKeepsTheOldPage) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.at("out")), {}), 1);
 }
 
-// Bands come in order whichever thread finishes first; what a band throws
-// comes out at its turn, after the bands before it were written.
+// Bands, and the parts a band hands over before it is done, come in order
+// whichever thread finishes first; what a band throws comes out at its turn,
+// after the bands before it were written.
 TEST(RowBands, WriteInOrderAndThrowAtTheFailedBandsTurn) {
   for (const std::size_t failing : {std::size_t{1000}, std::size_t{37}}) {
-    std::vector<std::size_t> written;
     RowBandWork work;
-    work.build = [&](unsigned, std::size_t band, std::string& bytes) {
+    work.build = [&](unsigned, std::size_t band, std::string& bytes, const RowBandWork::HandOver& handOver) {
       if (band == failing) throw std::runtime_error("band " + std::to_string(band));
       if (band % 5 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      // Some bands come in parts, handed over before they are done.
+      for (std::size_t part = 0; part < band % 3; ++part) {
+        bytes = std::to_string(band) + "." + std::to_string(part);
+        handOver(bytes);
+        EXPECT_TRUE(bytes.empty());
+      }
       bytes = std::to_string(band);
     };
+    std::vector<std::string> written;
     work.write = [&](std::size_t band, const std::string& bytes) {
-      EXPECT_EQ(bytes, std::to_string(band));
-      written.push_back(band);
+      EXPECT_EQ(bytes.substr(0, bytes.find('.')), std::to_string(band));
+      written.push_back(bytes);
     };
     work.waiting = [](std::size_t) {};
-    std::vector<std::size_t> expected(std::min<std::size_t>(failing, 100));
-    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+    std::vector<std::string> expected;
+    for (std::size_t band = 0; band < std::min<std::size_t>(failing, 100); ++band) {
+      for (std::size_t part = 0; part < band % 3; ++part)
+        expected.push_back(std::to_string(band) + "." + std::to_string(part));
+      expected.push_back(std::to_string(band));
+    }
     if (failing < 100)
       EXPECT_THROW(buildRowBands({100, 4}, work), std::runtime_error);
     else
