@@ -1,9 +1,15 @@
 #include "convert/cell_writer.h"
 
+#include <algorithm>
+
+#include "convert/cell_look.h"
 #include "convert/cell_text.h"
+#include "html/html_entities.h"
+#include "html/markup_escape.h"
 #include "spreadsheet/model/excel_constants.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/worksheet.h"
+#include "text/control_characters.h"
 
 namespace velmora {
 
@@ -65,6 +71,26 @@ bool fontDrawsLines(const Range& cell) {
   return (font.underline && *font.underline != xl::None) || (font.strikethrough && *font.strikethrough);
 }
 
+// The declarations of what a run's font changes from the cell's, so what a
+// conditional format gives the cell still shows where the run leaves it.
+std::string runFontDeclarations(const CellFont& cell, const FontStyle& run, const Styles& styles) {
+  const CellFont font = mergeFonts({&run}, styles);
+  CellFont changed;
+  if (font.name != cell.name || font.scheme != cell.scheme) {
+    changed.name = font.name;
+    changed.scheme = font.scheme;
+  }
+  if (font.size != cell.size) changed.size = font.size;
+  if (font.bold != cell.bold) changed.bold = font.bold;
+  if (font.italic != cell.italic) changed.italic = font.italic;
+  if (font.underline != cell.underline || font.strikethrough != cell.strikethrough) {
+    changed.underline = font.underline;
+    changed.strikethrough = font.strikethrough;
+  }
+  if (font.color != cell.color) changed.color = font.color;
+  return fontDeclarations(changed, styles);
+}
+
 }  // namespace
 
 bool Fnc_CheckCellFont(const Range& cell) {
@@ -88,6 +114,48 @@ bool Fnc_GetCellText(const ConversionSettings& settings, const HtmlWords& words,
   markBlanksAndBreaks(result, words.br, !styled);
   text = std::move(result);
   return true;
+}
+
+std::string styledRunsText(const ConversionSettings& settings, const HtmlWords& words, const Range& cell) {
+  Worksheet& sheet = cell.worksheet();
+  const CellRecord* record = sheet.findCell(cell.rect().firstRow, cell.rect().firstColumn);
+  if (!record || record->type != CellType::Text) return {};
+  const std::vector<TextRun>* runs = sheet.runsOf(*record);
+  Workbook& book = sheet.workbook();
+  if (!runs || runs->size() < 2 || book.numberFormat(record->style).hasTextSection()) return {};
+  const std::string_view value = sheet.textOf(*record);
+  const Styles& styles = book.info().styles;
+  const CellFont cellFont = mergeFonts({&book.font(record->style)}, styles);
+  std::string out;
+  for (std::size_t i = 0; i < runs->size(); ++i) {
+    const std::size_t from = std::min<std::size_t>((*runs)[i].start, value.size());
+    const std::size_t to = i + 1 < runs->size() ? std::min<std::size_t>((*runs)[i + 1].start, value.size())
+                                                : value.size();
+    if (to <= from) continue;
+    std::string piece(value.substr(from, to - from));
+    blankControlCharacters(piece);
+    std::string text;
+    if (settings.I_Page_Charset == kPageCharsetUtf8)
+      text = markupText(std::move(piece));
+    else if (!encodeTextValue(piece, text))
+      return {};
+    // As in Fnc_GetCellText: blanks stay blanks, line breaks become br tags.
+    if (text.find("&nbsp;") != std::string::npos) text = replaceAll(text, "&nbsp;", " ");
+    markBlanksAndBreaks(text, words.br, false);
+    // A run of blanks alone needs no span (a validator takes it for an empty one).
+    const bool blanks = text.find_first_not_of(' ') == std::string::npos;
+    const std::string own = (*runs)[i].font && !blanks ? runFontDeclarations(cellFont, *(*runs)[i].font, styles) : "";
+    if (own.empty()) {
+      out += text;
+      continue;
+    }
+    out += "<span style=\"";
+    appendAttributeText(out, own);
+    out += "\">";
+    out += text;
+    out += "</span>";
+  }
+  return out;
 }
 
 void Fnc_GetCellAlign(const HtmlWords& words, const Range& cell, CellTagAttr& attr) {

@@ -20,6 +20,12 @@ namespace velmora {
 [[nodiscard]] bool Fnc_GetCellText(const ConversionSettings& settings, const HtmlWords& words, const Range& cell,
                                    std::string& text);
 
+// For the style-sheet page: the text of a cell whose rich-text runs differ
+// in font, each run in a span of its font, escaped and with line breaks as
+// Fnc_GetCellText gives them; empty for any other cell (a value, a text in
+// one font, a format that puts text around it).
+std::string styledRunsText(const ConversionSettings& settings, const HtmlWords& words, const Range& cell);
+
 // Sets align and valign from the cell's alignment.
 void Fnc_GetCellAlign(const HtmlWords& words, const Range& cell, CellTagAttr& attr);
 

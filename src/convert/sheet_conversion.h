@@ -163,6 +163,7 @@ class SheetConverter {
   std::uint8_t placeOf(const WalkedCell& at) const;
   bool formatHasColors(std::uint32_t style);
   bool hasPictureAt(const WalkedCell& at) const;
+  bool showsRuns(const WalkedCell& at);
   PictureAnchor pictureAnchor(const SheetPicture& picture);
   TextReach reachOf(const WalkedCell& at, std::string_view shown);
   std::uint32_t centredRun(const WalkedCell& at) const;

@@ -385,7 +385,7 @@ void SheetConverter::writeSheetCell(const WalkedCell& at, bool repeated) {
   }
   reach_ = styled_ ? reachOf(at, text) : TextReach{};
   if (at.ownFont || at.spanned() || !look_.empty() ||
-      (styled_ && (formatHasColors(at.style) || hasPictureAt(at) || reach_.any()))) {
+      (styled_ && (formatHasColors(at.style) || hasPictureAt(at) || reach_.any() || showsRuns(at)))) {
     writeCellMarkup(rowText_, at, repeated, attr, text);
     return;
   }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "convert/cell_look.h"
+#include "convert/cell_writer.h"
 #include "convert/numbering.h"
 #include "convert/sheet_conversion.h"
 #include "convert/styled_page.h"
@@ -76,10 +77,13 @@ void SheetConverter::writeStyledSheetCell(std::string& rowText, const WalkedCell
     if (last != at.style) own += rightEdgeDeclaration(sheet_.workbook(), last);
     joinedThrough_ = at.column + colspan - 1;
   }
+  // A rich text whose runs differ in font shows each run in its own.
+  const std::string runs = showsRuns(at) ? styledRunsText(s_, w_, *at.cell) : std::string();
+  const std::string& body = runs.empty() ? text : runs;
   const std::string shown = reach_.spills()
-                                ? spillBoxOpen(reach_, innerPixels(at), !tableAtColumnWidths(s_)) + text + kSpillBoxClose
+                                ? spillBoxOpen(reach_, innerPixels(at), !tableAtColumnWidths(s_)) + body + kSpillBoxClose
                                 : std::string();
-  const std::string& content = reach_.spills() ? shown : text;
+  const std::string& content = reach_.spills() ? shown : body;
   if (!pictures_.at(here.firstRow, here.firstColumn)) {
     writeStyledCell(rowText, at.heading, at.format == HeadingFormat::MCol, classes, colspan, span(attr.rowspan), own,
                     content);
@@ -201,6 +205,14 @@ int SheetConverter::innerPixels(const WalkedCell& at) const {
   const int padding = s_.B_Table_CellPadding ? std::max<int>(0, s_.I_Table_CellPadding) : 2;
   const int indent = sheet_.workbook().cellFormat(at.style).indent * (sheet_.workbook().defaultDigitWidth() + 2);
   return pixels - 2 * padding - indent;
+}
+
+// A rich text whose runs differ in font, shown run by run (not in the
+// options' data or heading font).
+bool SheetConverter::showsRuns(const WalkedCell& at) {
+  if (!at.record || at.record->type != CellType::Text || at.ownFont || at.heading || s_.B_Table_DCellFont) return false;
+  const std::vector<TextRun>* runs = sheet_.runsOf(*at.record);
+  return runs != nullptr && runs->size() > 1;
 }
 
 bool SheetConverter::hasPictureAt(const WalkedCell& at) const {

@@ -746,6 +746,15 @@ TEST_P(SheetConverter, RichTextsTakeTheirSharedFontOrTheFormats) {
     lxw_rich_string_tuple plain = {nullptr, const_cast<char*>("mixed")}, blueB = {blue, const_cast<char*>("runs")};
     lxw_rich_string_tuple* mixed[] = {&plain, &blueB, nullptr};
     worksheet_write_rich_string(sheet, 0, 1, mixed, nullptr);
+    lxw_rich_string_tuple blueA = {blue, const_cast<char*>("one")}, plainB = {nullptr, const_cast<char*>(" <two>")};
+    lxw_rich_string_tuple* other[] = {&blueA, &plainB, nullptr};
+    worksheet_write_rich_string(sheet, 0, 2, other, nullptr);
+    worksheet_write_string(sheet, 0, 3, "plain", nullptr);
+    // A run of a blank alone: a span of it would be an empty one to a validator.
+    lxw_rich_string_tuple letterA = {nullptr, const_cast<char*>("a")}, blank = {blue, const_cast<char*>(" ")},
+                          letterB = {nullptr, const_cast<char*>("b")};
+    lxw_rich_string_tuple* spaced[] = {&letterA, &blank, &letterB, nullptr};
+    worksheet_write_rich_string(sheet, 0, 4, spaced, nullptr);
   });
   for (const bool css : {false, true}) {
     SCOPED_TRACE(css ? "CSS classes" : "font tags");
@@ -761,6 +770,21 @@ TEST_P(SheetConverter, RichTextsTakeTheirSharedFontOrTheFormats) {
       const std::size_t tag = html.rfind("<td", mixed);
       EXPECT_EQ(html.substr(tag, mixed - tag).find("#FF0000"), std::string::npos);
     }
+  }
+  // The style-sheet page shows each run of mixed runs in its font, as far as
+  // it differs from the cell's; cells of the same format around them keep theirs.
+  settings.I_Page_Style = kPageStyleSheet;
+  for (const std::int16_t charset : {kPageCharsetShiftJis, kPageCharsetUtf8}) {
+    SCOPED_TRACE(charset);
+    settings.I_Page_Charset = charset;
+    ASSERT_TRUE(convert());
+    const std::string html = page();
+    EXPECT_NE(html.find("<td class=\"x0\">mixed<span style=\"color:#0000FF;\">runs</span></td>"), std::string::npos)
+        << html;
+    EXPECT_NE(html.find("<td class=\"x0\"><span style=\"color:#0000FF;\">one</span> &lt;two&gt;</td>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<td class=\"x0\">plain</td>"), std::string::npos);
+    EXPECT_NE(html.find("<td class=\"x0\">a b</td>"), std::string::npos);
   }
 }
 
