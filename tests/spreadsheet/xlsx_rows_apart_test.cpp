@@ -145,6 +145,13 @@ TEST(XlsxRowsApart, ReadAsInOneGoOrInOneGo) {
   };
   // The cut finds no row in the table's prefix here.
   const std::string otherPrefix = prefixed("y:");
+  // The whole sheet cut off inside row 100, as a damaged part ends.
+  const std::string whole = sheet(rows(120, plainRow));
+  const std::string cutOff = whole.substr(0, whole.find("<row r=\"100\"") + 30);
+  std::string wideRow;  // far wider than a chunk
+  for (int column = 1; column <= 200; ++column)
+    wideRow += "<c r=\"" + std::string(1, static_cast<char>('A' + (column - 1) / 26)) +
+               static_cast<char>('A' + (column - 1) % 26) + "40\"><v>" + std::to_string(column) + "</v></c>";
   struct Case {
     const char* name;
     std::string xml;
@@ -192,6 +199,22 @@ TEST(XlsxRowsApart, ReadAsInOneGoOrInOneGo) {
        sheet(rows(120, plainRowsWith(50, "<c r=\"A50\" t=\"inlineStr\"><is><t>caf\xe9</t></is></c>")),
              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"),
        false, ""},
+      {"a text holding a row tag's name",
+       sheet(rows(120, plainRowsWith(60, "<c r=\"A60\" t=\"inlineStr\"><is><t>&lt;row r=\"61\"&gt;</t></is></c>"))),
+       true, ""},
+      {"white space inside the row tags",
+       sheet(rows(
+           120, [](std::uint32_t n) { return "<row\n\tr=\"" + std::to_string(n) + "\"\r\n>" + cellsOf(n) + "</row\n>"; })),
+       true, ""},
+      {"a row far wider than a chunk", sheet(rows(120, plainRowsWith(40, wideRow))), true, ""},
+      {"a row of another namespace",
+       sheet(rows(120,
+                  [](std::uint32_t n) {
+                    return (n == 60 ? "<row xmlns=\"urn:other\" r=\"9\"><c r=\"A9\"><v>1</v></c></row>" : "") +
+                           plainRow(n);
+                  })),
+       true, ""},
+      {"a part cut off among the rows", cutOff, false, "not well-formed"},
       {"an empty table",
        testing::worksheet("", kAfter, kBefore)
            .replace(testing::worksheet("", kAfter, kBefore).find("<sheetData></sheetData>"), 23, "<sheetData/>"),
