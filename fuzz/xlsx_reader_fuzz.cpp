@@ -93,11 +93,22 @@ std::string rowsOf(const velmora::SheetData& sheet) {
     add(fields, sizeof fields);
   }
   for (const std::string& text : sheet.formulaTexts) out += text + '\0';
+  // What the rest of the part, parsed after the rows, gives.
+  for (const velmora::CellRect& merge : sheet.merges) add(&merge, sizeof merge);
+  for (const velmora::Hyperlink& link : sheet.hyperlinks) {
+    add(&link.ref, sizeof link.ref);
+    out += link.address + '\0' + link.subAddress + '\0' + link.display + '\0';
+  }
+  const std::size_t counts[] = {sheet.columns.size(), sheet.conditionalFormats.size(), sheet.shapeCount,
+                                sheet.pictures.size()};
+  add(counts, sizeof counts);
+  add(&sheet.defaultRowHeight, sizeof sheet.defaultRowHeight);
   return out;
 }
 
 // Each worksheet's rows parsed apart in chunks of a few bytes on several
-// threads read as in one go, or fail with the same reason.
+// threads read as in one go, with the rest of the part, or fail with the
+// same reason.
 void checkRowsApart(const std::string& bytes, const velmora::WorkbookInfo& info, const velmora::SharedStrings& strings) {
   auto package = velmora::XlsxPackage::openBuffer(bytes);
   for (const velmora::SheetInfo& sheet : info.sheets) {
@@ -112,7 +123,7 @@ void checkRowsApart(const std::string& bytes, const velmora::WorkbookInfo& info,
       source.sharedStrings = [&strings]() -> const velmora::SharedStrings& { return strings; };
       source.rowThreads = threads;
       source.rowsApartFrom = 0;
-      source.rowChunkBytes = 48;
+      source.rowChunkBytes = 16 + bytes.size() % 113;  // cuts fall at other places for other inputs
       try {
         return rowsOf(*velmora::readXlsxSheet(source));
       } catch (const velmora::WorkbookReadError& error) {
