@@ -172,6 +172,8 @@ class SheetConverter {
   std::optional<int> textPixels(const WalkedCell& at, std::string_view shown, int room);
   int innerPixels(const WalkedCell& at) const;
 
+  // A member that run() sets and the rows read must also be taken over by
+  // the copy that builds bands (its constructor in table_bands.cpp).
   const ConvertEnvironment& env_;
   const ConversionSettings& s_;
   const HtmlWords& w_;
