@@ -48,7 +48,7 @@ std::size_t findTag(std::string_view text, std::string_view tag, std::size_t fro
 class ChunkPool {
  public:
   ChunkPool(RowChunkWork& work, const XmlHandover& handover, unsigned threads)
-      : work_(work), handover_(handover), window_(std::size_t{threads} + 1) {
+      : work_(work), handover_(handover), window_(std::size_t{threads}) {
     // Signals stay with the threads that take them.
     sigset_t all;
     sigset_t previous;

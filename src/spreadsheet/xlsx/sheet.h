@@ -28,7 +28,7 @@ struct XlsxSheetSource {
   // which declared size of the part on, in chunks of about how many bytes.
   unsigned rowThreads = 1;
   std::uint64_t rowsApartFrom = std::uint64_t{4} << 20;
-  std::size_t rowChunkBytes = std::size_t{512} << 10;
+  std::size_t rowChunkBytes = std::size_t{256} << 10;
   // When given, told whether the rows were parsed apart or in one go.
   bool* rowsReadApart = nullptr;
 };
