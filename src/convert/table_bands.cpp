@@ -18,7 +18,7 @@ namespace velmora::sheet_conversion {
 namespace {
 
 // More threads than this make the page's writing, not its rows, the wait.
-constexpr unsigned kMostBandThreads = 4;
+constexpr unsigned kMostBandThreads = 6;
 // A table of fewer bands' cells is built before the threads would help.
 constexpr std::uint64_t kLeastBands = 4;
 constexpr std::uint64_t kLeastRowsPerBand = 4;
