@@ -156,7 +156,8 @@ class SheetConverter {
   void writeStyledNumberCell(const WalkedCell& at, bool repeated, const std::string& text);
   void writeStyledSheetCell(std::string& rowText, const WalkedCell& at, bool repeated, const CellTagAttr& attr,
                             const std::string& text);
-  void writeStyledNumberRowCell(std::string& rowText, std::uint32_t column, std::int32_t& counter, bool heading);
+  void writeStyledNumberRowCell(std::string& rowText, std::uint32_t column, std::int32_t& counter, bool heading,
+                                bool hidden);
   void writeStyledCell(std::string& rowText, bool heading, bool headsColumn, std::string_view classes,
                        std::uint32_t colspan, std::uint32_t rowspan, std::string_view inlineStyle,
                        const std::string& text);
@@ -164,6 +165,7 @@ class SheetConverter {
   bool formatHasColors(std::uint32_t style);
   bool hasPictureAt(const WalkedCell& at) const;
   bool showsRuns(const WalkedCell& at);
+  std::uint32_t shownColumns(std::uint32_t first, std::uint32_t count) const;
   PictureAnchor pictureAnchor(const SheetPicture& picture);
   TextReach reachOf(const WalkedCell& at, std::string_view shown);
   std::uint32_t centredRun(const WalkedCell& at) const;

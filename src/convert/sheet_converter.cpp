@@ -348,6 +348,8 @@ void SheetConverter::writeRow(TextStream& out, std::int32_t row, bool repeated, 
     }
     if (!at.heading && !repeated) bands_.advance(s_);
     checkCancelNow(shown);
+    // The style-sheet page leaves hidden columns out of its table.
+    if (styled_ && shownColumns(at.column, at.colspan) == 0) return;
     if (at.kind == WalkedCell::Kind::Number)
       writeNumberCell(at, row, repeated);
     else
@@ -441,7 +443,7 @@ void SheetConverter::writeNumberRow(TextStream& out) {
     ui_.showProgress("[" + sheetName_ + "] ワークシートを変換しています(列の追加:" + std::to_string(c) + "/" +
                      std::to_string(tableColumns_) + ")...");
     if (styled_)
-      writeStyledNumberRowCell(rowText, c, counter, heading);
+      writeStyledNumberRowCell(rowText, c, counter, heading, shownColumns(c, 1) == 0);
     else
       writeHtml4NumberRowCell(rowText, c, counter, heading);
   }

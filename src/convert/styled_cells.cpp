@@ -84,14 +84,16 @@ void SheetConverter::writeStyledSheetCell(std::string& rowText, const WalkedCell
                                 ? spillBoxOpen(reach_, innerPixels(at), !tableAtColumnWidths(s_)) + body + kSpillBoxClose
                                 : std::string();
   const std::string& content = reach_.spills() ? shown : body;
+  // Hidden columns are not in the table: a span counts the shown ones.
+  const std::uint32_t shownSpan = shownColumns(at.column, colspan);
   if (!pictures_.at(here.firstRow, here.firstColumn)) {
-    writeStyledCell(rowText, at.heading, at.format == HeadingFormat::MCol, classes, colspan, span(attr.rowspan), own,
+    writeStyledCell(rowText, at.heading, at.format == HeadingFormat::MCol, classes, shownSpan, span(attr.rowspan), own,
                     content);
     return;
   }
   // Pictures sit on the cell of their top-left corner and reach over the
   // cells beside and below it, as on the sheet: the cell does not clip them.
-  writeStyledCell(rowText, at.heading, at.format == HeadingFormat::MCol, classes, colspan, span(attr.rowspan),
+  writeStyledCell(rowText, at.heading, at.format == HeadingFormat::MCol, classes, shownSpan, span(attr.rowspan),
                   own + (reach_.spills() ? "position:relative;" : "position:relative;overflow:visible;"),
                   content + pictures_.markup(here.firstRow, here.firstColumn));
 }
@@ -224,9 +226,15 @@ bool SheetConverter::hasPictureAt(const WalkedCell& at) const {
 // rows before its anchor cell reach.
 PictureAnchor SheetConverter::pictureAnchor(const SheetPicture& picture) {
   PictureAnchor anchor{picture.row, picture.column, picture.offsetX, picture.offsetY};
+  const CellRect& area = range_->rect();
+  // Hidden columns are not in the table: a picture anchored in one shows
+  // at the left edge of the next shown column, as on the sheet.
+  while (anchor.column < area.lastColumn && sheet_.columnWidthPoints(anchor.column) == 0) {
+    ++anchor.column;
+    anchor.offsetX = 0;
+  }
   const std::optional<CellRect> merge = sheet_.mergeAt(picture.row, picture.column);
   if (!merge) return anchor;
-  const CellRect& area = range_->rect();
   anchor.row = std::max(merge->firstRow, area.firstRow);
   anchor.column = std::max(merge->firstColumn, area.firstColumn);
   for (std::uint32_t column = anchor.column; column < picture.column; ++column)
@@ -248,8 +256,16 @@ void SheetConverter::writeStyledCell(std::string& rowText, bool heading, bool he
   rowText += kCrLf;
 }
 
+// The number of the table columns first .. first + count - 1 that are shown.
+std::uint32_t SheetConverter::shownColumns(std::uint32_t first, std::uint32_t count) const {
+  std::uint32_t shown = 0;
+  for (std::uint32_t c = first; c < first + count && c <= tableColumns_; ++c)
+    if (widths_[c] != 0) ++shown;
+  return shown;
+}
+
 void SheetConverter::writeStyledNumberRowCell(std::string& rowText, std::uint32_t column, std::int32_t& counter,
-                                              bool heading) {
+                                              bool heading, bool hidden) {
   std::string classes(styled::kNumber);
   if (heading) classes += " " + std::string(styled::kColumnHeading);
   if (!heading && s_.I_Table_DCellColor != kDataCellsUncoloured) classes += " " + std::string(styled::kBand1);
@@ -257,7 +273,9 @@ void SheetConverter::writeStyledNumberRowCell(std::string& rowText, std::uint32_
     classes += " " + std::string(styled::kColumnNumberFont);
   else if (!heading && s_.B_Table_AutoNoFont)
     classes += " " + std::string(styled::kNumberFont);
-  writeStyledCell(rowText, heading, true, classes, 1, 1, {}, columnNumberText(s_, column, counter));
+  // A hidden column's number is counted, not shown.
+  const std::string text = columnNumberText(s_, column, counter);
+  if (!hidden) writeStyledCell(rowText, heading, true, classes, 1, 1, {}, text);
 }
 
 }  // namespace velmora::sheet_conversion

@@ -69,7 +69,6 @@ std::string styleRules(const ConversionSettings& s, Workbook& book, const std::v
        "padding:" + padding + ";overflow:hidden;white-space:pre;vertical-align:bottom;text-align:left;" +
            fontDeclarations(book.resolvedStyle(0).font, book.info().styles));
   rule(out, "tr", "height:" + std::to_string(rowPixels) + "px;");
-  rule(out, "col.hidden", "visibility:collapse;");
   rule(out, ".r", "text-align:right;");
   rule(out, ".c", "text-align:center;");
   for (std::size_t style = 0; style < formats.size(); ++style) {
@@ -140,8 +139,7 @@ std::string columnGroup(const std::vector<std::int32_t>& widths, std::string_vie
   std::string out(indent);
   out += "<colgroup>";
   for (std::size_t c = 1; c < widths.size(); ++c) {
-    out += widths[c] == 0 ? "<col class=\"hidden\" style=\"width:0\">"
-                          : "<col style=\"width:" + std::to_string(widths[c]) + "px\">";
+    if (widths[c] != 0) out += "<col style=\"width:" + std::to_string(widths[c]) + "px\">";
   }
   out += "</colgroup>";
   return out;

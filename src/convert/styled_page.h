@@ -50,8 +50,8 @@ bool tableAtColumnWidths(const ConversionSettings& settings);
 // The table's opening tag: the frame, width and alignment the options give.
 std::string styledTableTag(const ConversionSettings& settings, std::int64_t totalWidth);
 
-// <colgroup> with one col per table column (widths[1..]); a column of width
-// 0 is hidden.
+// <colgroup> with one col per shown table column (widths[1..]); a column of
+// width 0 is hidden and left out of the table.
 std::string columnGroup(const std::vector<std::int32_t>& widths, std::string_view indent);
 
 // The opening row tag of a sheet row of this height; hidden rows are not shown.

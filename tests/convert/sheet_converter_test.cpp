@@ -540,6 +540,40 @@ TEST_P(SheetConverter, PicturesInsideAMergedAreaShowOnTheMergedCell) {
   }
 }
 
+// The style-sheet page leaves a hidden column out of its table (a browser
+// draws no borders on a cell spanning a column of no width): no col, no
+// cell wholly in it, spans counting the shown columns; its number is counted.
+TEST_P(SheetConverter, HiddenColumnsAreLeftOutOfTheStyleSheetTable) {
+  const std::string logo = folder.at("logo.png");
+  std::ofstream(logo, std::ios::binary) << testing::onePixelPng();
+  book([&](lxw_workbook* b, lxw_worksheet* sheet) {
+    lxw_format* framed = workbook_add_format(b);
+    format_set_border(framed, LXW_BORDER_THIN);
+    lxw_row_col_options hidden = {1, 0, 0};
+    worksheet_set_column_opt(sheet, 1, 1, 8.43, nullptr, &hidden);
+    worksheet_merge_range(sheet, 0, 0, 0, 2, "title", framed);  // A1:C1 over the hidden B
+    const char* texts[] = {"a", "b", "c"};
+    for (lxw_col_t c = 0; c < 3; ++c) worksheet_write_string(sheet, 1, c, texts[c], framed);
+    worksheet_merge_range(sheet, 2, 1, 2, 2, "from b", framed);  // B3:C3 starts in it
+    lxw_image_options placed = {};
+    placed.x_offset = 5;
+    worksheet_insert_image_opt(sheet, 1, 1, logo.c_str(), &placed);  // B2
+  });
+  settings.I_Page_Style = kPageStyleSheet;
+  settings.B_Table_AutoColNo = true;
+  ASSERT_TRUE(convert());
+  const std::string html = page();
+  using Rows = std::vector<std::vector<std::string>>;
+  EXPECT_EQ(cells(html), (Rows{{"№", "2"}, {"title"}, {"a", "c"}, {" ", "from b"}})) << html;
+  EXPECT_EQ(cellAttributes(html, "colspan"), (Rows{{"", ""}, {"2"}, {"", ""}, {"", ""}}));
+  const std::regex col("<col ");
+  EXPECT_EQ(std::distance(std::sregex_iterator(html.begin(), html.end(), col), std::sregex_iterator()), 2);
+  // A picture anchored in the hidden column shows at the next column's edge.
+  if (GetParam() == "xlsx") {
+    EXPECT_NE(html.find(">c<img src=\"out.img1.png\""), std::string::npos) << html;
+  }
+}
+
 TEST_P(SheetConverter, TitleAndDateLines) {
   numberedRows(1);
   settings.I_Table_Title = 4;

@@ -167,7 +167,8 @@ TEST(StyledPage, ChromiumShowsTheWorkbooksLook) {
   const Rendered rendered = convertAndRender(folder, "look.xlsx", "見積書");
   const auto& rows = rendered.rows;
   ASSERT_EQ(rows.size(), 9u) << "chromium rendered no table";
-  for (const auto& row : rows) ASSERT_EQ(row.size(), row.front().text == "御見積書" ? 2u : 5u);
+  // The hidden helper column is left out of the table.
+  for (const auto& row : rows) ASSERT_EQ(row.size(), row.front().text == "御見積書" ? 1u : 4u);
 
   // The merged title: centred, bold, a double rule under it, 24 points high.
   EXPECT_EQ(rows[0][0].align, "center");
@@ -181,9 +182,9 @@ TEST(StyledPage, ChromiumShowsTheWorkbooksLook) {
   EXPECT_EQ(rows[1][0].top, "1px solid");
   EXPECT_EQ(rows[1][2].align, "center");
   EXPECT_EQ(rows[1][0].height, 40);
-  // Column widths as the sheet's characters give them; the helper column hidden.
-  const int widths[] = {145, 61, 89, 47, 0};
-  for (std::size_t c = 0; c < 5; ++c) EXPECT_NEAR(rows[2][c].width, widths[c], 1) << "column " << c;
+  // Column widths as the sheet's characters give them.
+  const int widths[] = {145, 61, 89, 47};
+  for (std::size_t c = 0; c < 4; ++c) EXPECT_NEAR(rows[2][c].width, widths[c], 1) << "column " << c;
   // The General rule: text left, numbers and dates right, booleans and errors centred.
   struct Place {
     std::size_t row, column;
