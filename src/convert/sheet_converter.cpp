@@ -336,6 +336,7 @@ void SheetConverter::writeRow(TextStream& out, std::int32_t row, bool repeated, 
     rowText_ += '>';
   }
   rowText_ += kCrLf;
+  const std::size_t opened = rowText_.size();
   if (!repeated) bands_.startRow();
   joinedThrough_ = 0;
   walk_->row(row, block, [&](const WalkedCell& at) {
@@ -355,6 +356,14 @@ void SheetConverter::writeRow(TextStream& out, std::int32_t row, bool repeated, 
     else
       writeSheetCell(at, repeated);
   });
+  // A row that merged areas from above cover whole still needs a cell to be
+  // valid HTML; one that is not shown takes no place.
+  if (styled_ && rowText_.find("<t", opened) == std::string::npos) {
+    rowText_ += indent_;
+    rowText_ += indent_;
+    rowText_ += "<td hidden></td>";
+    rowText_ += kCrLf;
+  }
   finishRow(out, rowText_, false);
 }
 

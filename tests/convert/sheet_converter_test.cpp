@@ -574,6 +574,27 @@ TEST_P(SheetConverter, HiddenColumnsAreLeftOutOfTheStyleSheetTable) {
   }
 }
 
+// A row that merged areas cover whole (a note box over every column, or
+// every column but a hidden one) gets a cell that is not shown, so the
+// style-sheet page stays valid; the HTML 4 page is unchanged.
+TEST_P(SheetConverter, RowsCoveredWholeByMergedAreasKeepAHiddenCell) {
+  for (const bool hiddenColumn : {false, true}) {
+    SCOPED_TRACE(hiddenColumn);
+    book([&](lxw_workbook*, lxw_worksheet* sheet) {
+      lxw_row_col_options hidden = {1, 0, 0};
+      if (hiddenColumn) worksheet_set_column_opt(sheet, 2, 2, 8.43, nullptr, &hidden);
+      worksheet_merge_range(sheet, 0, 0, 1, hiddenColumn ? 1 : 2, "note", nullptr);  // A1:B2 or A1:C2
+      worksheet_write_string(sheet, 2, 0, "x", nullptr);
+    });
+    settings.I_Page_Style = kPageStyleSheet;
+    ASSERT_TRUE(convert());
+    EXPECT_NE(page().find("<tr>\r\n    <td hidden></td>\r\n    </tr>"), std::string::npos) << page();
+    settings.I_Page_Style = kPageStyleHtml4;
+    ASSERT_TRUE(convert());
+    EXPECT_EQ(page().find("hidden"), std::string::npos);
+  }
+}
+
 TEST_P(SheetConverter, TitleAndDateLines) {
   numberedRows(1);
   settings.I_Table_Title = 4;
