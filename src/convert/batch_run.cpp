@@ -148,7 +148,8 @@ ListedAhead listAhead(const ConversionSettings& settings, const FileTree& tree,
 // Lists the sheets of every checked workbook that still has its placeholder.
 // A workbook whose expansion leaves the placeholder is passed over later, so
 // the walk cannot repeat without end.
-void listSheets(const ConversionSettings& settings, FileTree& tree, Application& application, UserInterface& ui,
+// False when the run was cancelled before every workbook was listed.
+bool listSheets(const ConversionSettings& settings, FileTree& tree, Application& application, UserInterface& ui,
                 const std::function<bool(const TreeNode&)>& wanted, unsigned jobs, BatchRunSummary& counts,
                 std::set<std::string>& unlisted) {
   ListedAhead ahead = listAhead(settings, tree, wanted, jobs);
@@ -160,6 +161,9 @@ void listSheets(const ConversionSettings& settings, FileTree& tree, Application&
     for (std::size_t i = from; i < tree.count(); ++i) {
       std::string path, extension;
       if (!stillToList(tree, i, unlisted, wanted, path, extension)) continue;
+      // Listing a large folder takes a while: a cancel is seen between workbooks.
+      ui.doEvents();
+      if (ui.messageResult() == 0) return false;
       const std::string key = tree.node(i).key;
       status(ui, "[" + tree.node(i).text + "] のシートを確認しています...");
       RecordingUi recording(ui);
@@ -179,7 +183,7 @@ void listSheets(const ConversionSettings& settings, FileTree& tree, Application&
       from = i;
       break;
     }
-    if (!expanded) return;
+    if (!expanded) return true;
   }
 }
 
@@ -280,6 +284,7 @@ struct Run {
   std::int16_t overwriteMode = kOverwriteAsk;  // as the questions' answers leave it
   std::vector<std::string> problems = {};      // why sheets failed, for the end message
   std::size_t sheetsListed = 0;                // sheets the work list holds to convert
+  bool cancelledWhileListing = false;          // nothing was deleted or written
 };
 
 // The checks before anything is touched: folders, a selection, the listed
@@ -357,7 +362,10 @@ std::vector<ConvertBook> buildWorkList(Run& run, Application& application, const
     return !run.request.shard || inShard(run.request.settings, node.text, *run.request.shard);
   };
   std::set<std::string> unlisted;
-  listSheets(run.request.settings, run.tree, application, run.ui, wanted, run.request.jobs, run.counts, unlisted);
+  if (!listSheets(run.request.settings, run.tree, application, run.ui, wanted, run.request.jobs, run.counts, unlisted)) {
+    run.cancelledWhileListing = true;
+    return {};
+  }
   run.ui.closeMessage();
   std::vector<ConvertBook> books;
   for (std::size_t i = 0; i < run.tree.count(); ++i) {
@@ -629,12 +637,15 @@ bool convertAll(Run& run, const RunInputs& inputs, std::string& refusal) {
   const std::time_t startedAt = std::time(nullptr);
   try {
     run.ui.enableMainWindow(false);
-    openProgress(run.ui, MessageKind::Progress);
+    // Cancelling is offered from the start: the listing of a large folder
+    // may take a while, and a cancel there must leave the destination as it is.
+    openProgress(run.ui, MessageKind::ProgressCancel);
     const std::string destination = prepareDestination(run);
     status(run.ui, "ワークブックを読み込む準備をしています...");
     Fnc_CreateExcel(application);
     if (!application) throw SpreadsheetError("no application");
     std::vector<ConvertBook> books = buildWorkList(run, *application, destination);
+    if (run.cancelledWhileListing) return true;
     refuseReplacedInputs(run, books, inputs);
     refuseCollidingPages(run, books);
     prepareFolders(run, destination, books);
@@ -655,7 +666,7 @@ bool convertAll(Run& run, const RunInputs& inputs, std::string& refusal) {
 // they came.
 std::string endMessage(const Run& run) {
   const BatchRunSummary& c = run.counts;
-  if (run.sheetsListed == 0 && c.sheetsFailed + c.sheetsRefused + c.booksUnreadable == 0)
+  if (run.sheetsListed == 0 && !run.cancelledWhileListing && c.sheetsFailed + c.sheetsRefused + c.booksUnreadable == 0)
     return "変換するシートがありませんでした。\nワークブックやシートにチェックが付いているか、変換するファイルの"
            "拡張子の設定を確認してください。";
   std::vector<std::string> lines;

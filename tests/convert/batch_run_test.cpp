@@ -21,6 +21,7 @@
 #include "filelist/folder_tree.h"
 #include "filelist/specified_file_list.h"
 #include "settings/settings_file.h"
+#include "shell/console_ui.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_ui.h"
 
@@ -563,6 +564,28 @@ TEST_F(BatchRun, CancelStopsBeforeTheNextSheetAndWorkbook) {
   EXPECT_FALSE(ui.shown("[b.xlsx] ワークブックを確認しています..."));
   EXPECT_EQ(ui.boxes, std::vector<std::string>{kEndMessage});
   EXPECT_TRUE(ui.mainWindowEnabled);
+}
+
+// A Ctrl+C while the workbooks are still being listed ends the run there:
+// the destination to be cleared keeps every file, and nothing is written.
+TEST_F(BatchRun, ACancelWhileListingLeavesTheDestinationAsItIs) {
+  settings.I_Cmd_Folder = 1;
+  folder.file("dest/mine.htm", "the user's");
+  writeBook(source + "/a.xlsx", {"A"});
+  writeBook(source + "/b.xlsx", {"B"});
+  scan();
+  for (const unsigned jobs : {1u, 2u}) {
+    SCOPED_TRACE(jobs);
+    std::FILE* err = std::tmpfile();
+    ASSERT_NE(err, nullptr);
+    ConsoleUi console({err, false, nullptr, false, 80}, [] { return true; });
+    EXPECT_TRUE(Fnc_ChangeData({settings, folderTree, fileList, kFolderTreeList, currentLocalDateTime, {}, jobs},
+                               console, &summary));
+    std::fclose(err);
+    EXPECT_TRUE(written("mine.htm"));
+    EXPECT_EQ(destinationEntries(), 1u);
+    EXPECT_EQ(summary.pagesWritten, 0);
+  }
 }
 
 TEST_F(BatchRun, WorkbookKeepingItsPlaceholderEndsThePrePassWithoutSheets) {

@@ -2,9 +2,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <set>
+#include <thread>
 #include <vector>
 #include <string>
 
@@ -203,6 +205,8 @@ TEST(TextStream, BackgroundThreadLeavesSignalsToTheRun) {
   for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP})
     EXPECT_NE(blocked & (1ULL << (signalNumber - 1)), 0u) << signalNumber;
   EXPECT_TRUE(stream->close());
+  // The kernel drops a joined thread's task a moment after the join returns.
+  for (int i = 0; i < 2000 && threads() != before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(threads(), before);
 }
 
