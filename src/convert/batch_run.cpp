@@ -529,8 +529,9 @@ std::vector<ReadAheadBook> readAheadList(const std::vector<ConvertBook>& books) 
 void convertWorkListInOrder(Run& run, const std::vector<ConvertBook>& books, const HtmlWords& words, RunPages& pages) {
   std::string currentInput;
   TextMeasurer measurer;
-  // This thread writes the pages; a large table's rows are built on the other cores.
-  CoreShare cores(CoreShare::machineCores() - 1);
+  // One job keeps one core busy: this thread reads, builds and writes every
+  // page (a run of more jobs lends its free cores to large sheets).
+  CoreShare cores(0);
   const ConvertEnvironment environment{
       run.request.settings, words,     run.ui, run.request.clock, &run.counts.pagesWritten, &pages, &currentInput,
       &run.problems,        &measurer, &cores};

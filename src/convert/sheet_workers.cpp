@@ -106,7 +106,7 @@ struct SheetWorkers::Task {
 };
 
 SheetWorkers::SheetWorkers(const SheetWorkSetup& setup, UserInterface& ui, BatchRunSummary& counts)
-    : setup_(setup), ui_(ui), counts_(counts), commandLine_(ui.commandLineMode()), cores_(CoreShare::machineCores()) {
+    : setup_(setup), ui_(ui), counts_(counts), commandLine_(ui.commandLineMode()), cores_(std::max(setup.workers, 1u)) {
   // Every signal reaches the run's own thread, where Ctrl+C must interrupt a
   // question waiting for an answer.
   sigset_t all, previous;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <thread>
 
+#include "spreadsheet/data/core_share.h"
 #include "text/value_text.h"
 
 namespace velmora {
@@ -98,7 +98,7 @@ std::string commandLineProblem(const CommandLine& line) {
 }
 
 unsigned runJobs(const CommandLine& commandLine) {
-  return commandLine.jobs > 0 ? commandLine.jobs : std::clamp(std::thread::hardware_concurrency(), 1u, kMaxJobs);
+  return commandLine.jobs > 0 ? commandLine.jobs : std::clamp(CoreShare::machineCores(), 1u, kMaxJobs);
 }
 
 std::string settingsFileText(std::string text) {

@@ -4,6 +4,7 @@
 #include "shell/command_line.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include "shell/command_line_run.h"
@@ -164,6 +165,28 @@ TEST(ProgramFiles, SettingsBesideAWritableProgramOtherwiseInTheConfigFolder) {
   EXPECT_EQ(beside.helpFile.string(), folder.at("bin/HELP/HELP.HTM"));  // not there: the default
   EXPECT_EQ(locateProgramFiles(folder.at("bin/velmora"), "", "").helpFile.string(),
             folder.at("share/velmora/HELP/HELP.HTM"));
+}
+
+// Without --jobs a run takes the cores it may run on: one pinned to two
+// cores (taskset, a scheduler's CPU set) works with two, not the machine's.
+TEST(CommandLine, JobsDefaultToTheCoresTheProcessMayRunOn) {
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof(before), &before), 0);
+  if (CPU_COUNT(&before) < 2) GTEST_SKIP() << "needs two cores";
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+    if (CPU_ISSET(cpu, &before)) {
+      CPU_SET(cpu, &two);
+      ++taken;
+    }
+  ASSERT_EQ(sched_setaffinity(0, sizeof(two), &two), 0);
+  const unsigned pinned = runJobs(CommandLine{});
+  ASSERT_EQ(sched_setaffinity(0, sizeof(before), &before), 0);
+  EXPECT_EQ(pinned, 2u);
+  CommandLine given;
+  given.jobs = 5;
+  EXPECT_EQ(runJobs(given), 5u);
 }
 
 }  // namespace

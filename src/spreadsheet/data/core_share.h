@@ -1,8 +1,10 @@
 #pragma once
-// The cores a run may keep busy, lent to the threads that ask for them:
-// each sheet in work holds one, and a large sheet's rows are parsed, and a
-// large table's rows built, on as many more as are free, so several sheets
-// at once never ask for more threads than there are cores.
+// The cores a run may keep busy (its job count), lent to the threads that
+// ask for them: each sheet in work holds one, and a large sheet's rows are
+// parsed, and a large table's rows built, on as many more as are free, so
+// several sheets at once never ask for more threads than the run was given.
+
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -32,7 +34,15 @@ class CoreShare {
   // The most cores lent at once so far.
   unsigned mostLent() const { return static_cast<unsigned>(std::max(0, mostLent_.load())); }
 
-  static unsigned machineCores() { return std::max(1u, std::thread::hardware_concurrency()); }
+  // The cores this process may run on: a job scheduler's CPU set (taskset,
+  // Slurm, a container) counts, not the machine's.
+  static unsigned machineCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+      return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+  }
 
  private:
   const int cores_;
