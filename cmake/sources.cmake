@@ -97,6 +97,7 @@ set(VELMORA_CORE_SOURCES
   src/spreadsheet/data/growing_array.cpp
   src/spreadsheet/data/palette.cpp
   src/spreadsheet/data/serial_date.cpp
+  src/spreadsheet/data/sheet_images.cpp
   src/spreadsheet/data/regular_file.cpp
   src/spreadsheet/data/workbook_data.cpp
   src/spreadsheet/formula/date_serial.cpp

@@ -10,18 +10,26 @@ namespace velmora {
 
 void PagePictures::write(const std::vector<SheetPicture>& pictures, const CellRect& area, const PageName& page,
                          const AnchorOf& anchorOf) {
+  // Pictures that show the same image share its file, named for the first.
+  std::unordered_map<const std::string*, std::string> written;
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     const SheetPicture& picture = pictures[i];
-    if (!area.contains(picture.row, picture.column)) continue;
-    const std::string file = page.base + ".img" + std::to_string(i + 1) + "." + picture.extension;
-    ReplacingFile image(file);
-    if (image.stream() == nullptr || !image.stream()->writeRaw(picture.bytes) || !image.commit())
-      throw std::runtime_error(image.error().empty() ? "the picture " + file + " could not be written" : image.error());
-    const std::size_t slash = file.rfind('/');
+    if (picture.bytes == nullptr || !area.contains(picture.row, picture.column)) continue;
+    auto file = written.find(picture.bytes.get());
+    if (file == written.end()) {
+      if (written.size() >= kMaxPageImageFiles) continue;
+      const std::string name = page.base + ".img" + std::to_string(i + 1) + "." + picture.extension;
+      ReplacingFile image(name);
+      if (image.stream() == nullptr || !image.stream()->writeRaw(*picture.bytes) || !image.commit())
+        throw std::runtime_error(image.error().empty() ? "the picture " + name + " could not be written" : image.error());
+      const std::size_t slash = name.rfind('/');
+      file = written
+                 .emplace(picture.bytes.get(), percentEncoded(slash == std::string::npos ? name : name.substr(slash + 1)))
+                 .first;
+    }
     const PictureAnchor anchor = anchorOf ? anchorOf(picture)
                                           : PictureAnchor{picture.row, picture.column, picture.offsetX, picture.offsetY};
-    placed_.emplace(key(anchor.row, anchor.column),
-                    Placed{&picture, anchor, percentEncoded(slash == std::string::npos ? file : file.substr(slash + 1))});
+    placed_.emplace(key(anchor.row, anchor.column), Placed{&picture, anchor, file->second});
   }
 }
 

@@ -2,6 +2,7 @@
 // The pictures of a style-sheet page: each one anchored in the range is
 // written beside the page and shown on the cell of its top-left corner.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,12 +21,17 @@ struct PictureAnchor {
   std::uint32_t offsetY = 0;
 };
 
+// A page writes at most this many image files beside it; pictures that
+// would need more are left off.
+inline constexpr std::size_t kMaxPageImageFiles = 1000;
+
 class PagePictures {
  public:
   using AnchorOf = std::function<PictureAnchor(const SheetPicture&)>;
 
-  // Writes each picture of `pictures` anchored inside `area` as
-  // "<page>.img<N>.<ext>", replacing an earlier file whole. `anchorOf`
+  // Writes each image of the `pictures` anchored inside `area` once, as
+  // "<page>.img<N>.<ext>" with N the first picture showing it, replacing an
+  // earlier file whole. `anchorOf`
   // gives the cell each is shown on (by default its anchor cell). Throws
   // std::runtime_error with the reason when one cannot be written.
   void write(const std::vector<SheetPicture>& pictures, const CellRect& area, const PageName& page,

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
+#include <set>
+
 #include "spreadsheet/model/conditional_looks.h"
 #include "spreadsheet/model/formula_engine.h"
 #include "spreadsheet/model/workbook.h"
@@ -459,13 +461,38 @@ TEST_F(OdsFile, PictureFramesInCellsAndOnTheTableAreKept) {
   EXPECT_EQ(std::tie(onTable.row, onTable.column, onTable.offsetX, onTable.offsetY, onTable.width, onTable.height),
             std::make_tuple(1u, 1u, 96u, 48u, 40u, 20u));
   EXPECT_EQ(onTable.extension, "gif");
-  EXPECT_EQ(onTable.bytes, gif);
+  EXPECT_EQ(*onTable.bytes, gif);
   const SheetPicture& inCell = pictures[1];
   EXPECT_EQ(std::tie(inCell.row, inCell.column, inCell.offsetX, inCell.offsetY, inCell.width, inCell.height),
             std::make_tuple(2u, 3u, 4u, 8u, 76u, 96u));
   EXPECT_EQ(inCell.extension, "png");
-  EXPECT_EQ(inCell.bytes, png);
+  EXPECT_EQ(*inCell.bytes, png);
   EXPECT_EQ(sheet.data().shapeCount, 7u);
+}
+
+// Frames that show the same image hold its bytes once, however the link
+// is written.
+TEST_F(OdsFile, FramesOfOneImageShareItsBytes) {
+  const std::string large = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(std::size_t{3} << 20, '\0');
+  std::string frames;
+  for (int i = 0; i < 2000; ++i)
+    frames += "<draw:frame svg:width=\"1cm\" svg:height=\"1cm\" svg:x=\"" + std::to_string(i) +
+              "pt\" svg:y=\"0pt\"><draw:image xlink:href=\"" + (i % 2 == 0 ? "Pictures/a.png" : "./Pictures/a.png") +
+              "\"/></draw:frame>";
+  frames += "<draw:frame svg:width=\"1cm\" svg:height=\"1cm\"><draw:image xlink:href=\"Pictures/b.gif\"/></draw:frame>";
+  testing::Parts parts =
+      odsParts(content("", "<table:table table:name=\"S\"><table:shapes>" + frames +
+                               "</table:shapes><table:table-row><table:table-cell/></table:table-row></table:table>"));
+  parts["Pictures/a.png"] = large;
+  parts["Pictures/b.gif"] = "GIF89a and the rest";
+  auto book = openParts(parts);
+  const std::vector<SheetPicture>& pictures = book->worksheets().at(0)->data().pictures;
+  ASSERT_EQ(pictures.size(), 2001u);
+  std::set<const std::string*> buffers;
+  for (const SheetPicture& picture : pictures) buffers.insert(picture.bytes.get());
+  EXPECT_EQ(buffers.size(), 2u);
+  EXPECT_EQ(*pictures.front().bytes, large);
+  EXPECT_EQ(pictures.back().extension, "gif");
 }
 
 // ---- Formulas stored without values ---------------------------------------------

@@ -85,14 +85,14 @@ TEST_F(XlsPictures, PlacedAtTheirAnchorCellsWithTheirSize) {
       std::vector<std::uint32_t>({first.row, first.column, first.offsetX, first.offsetY, first.width, first.height}),
       std::vector<std::uint32_t>({3, 2, 70, 10, 150, 39}));
   EXPECT_EQ(first.extension, "png");
-  EXPECT_EQ(first.bytes, png);
+  EXPECT_EQ(*first.bytes, png);
   const SheetPicture& second = sheet->pictures[1];
   EXPECT_EQ(std::vector<std::uint32_t>(
                 {second.row, second.column, second.offsetX, second.offsetY, second.width, second.height}),
             std::vector<std::uint32_t>({1, 1, 0, 0, 64, 17}));
   // A bitmap becomes a bitmap file: its header says where the pixels start.
   EXPECT_EQ(second.extension, "bmp");
-  EXPECT_EQ(second.bytes, Bytes().raw("BM").u32(14 + 44).u32(0).u32(14 + 40).raw(testing::oneBitmapPixel()).str());
+  EXPECT_EQ(*second.bytes, Bytes().raw("BM").u32(14 + 44).u32(0).u32(14 + 40).raw(testing::oneBitmapPixel()).str());
   EXPECT_EQ(sheet->shapeCount, 6u);
 }
 
@@ -114,6 +114,8 @@ TEST_F(XlsPictures, InGroupsTheyTakeTheirPartOfTheGroupsAnchor) {
   for (const SheetPicture& p : sheet->pictures)
     placed.push_back({p.row, p.column, p.offsetX, p.offsetY, p.width, p.height});
   EXPECT_EQ(placed, (std::vector<std::vector<std::uint32_t>>{{7, 6, 0, 0, 64, 17}, {8, 7, 32, 0, 32, 17}}));
+  // Both show the store's one image: its file is made once.
+  EXPECT_EQ(sheet->pictures[0].bytes.get(), sheet->pictures[1].bytes.get());
 }
 
 TEST_F(XlsPictures, DamagedDrawingDataLeavesPicturesOut) {

@@ -105,7 +105,7 @@ TEST(XlsReader, ShowsWhatGnumericSavesAsTheXlsxShows) {
     for (const SheetPicture& p : sheet.data().pictures)
       out.push_back(std::to_string(p.row) + ',' + std::to_string(p.column) + ' ' + std::to_string(p.offsetX) + ',' +
                     std::to_string(p.offsetY) + ' ' + std::to_string(p.width) + 'x' + std::to_string(p.height) + ' ' +
-                    p.extension + ' ' + p.bytes);
+                    p.extension + ' ' + *p.bytes);
     return out;
   };
   EXPECT_EQ(pictures(*sheets[1]), pictures(fromXlsx->sheet("Other")));

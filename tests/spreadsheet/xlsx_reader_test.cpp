@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <set>
 
 #include "spreadsheet/csv/reader.h"
 #include "spreadsheet/data/workbook_data.h"
@@ -581,6 +582,44 @@ TEST_F(XlsxReaderTest, ProbeDecisions) {
     EXPECT_EQ(reader->probeSheet(0).empty, c.empty);
     EXPECT_EQ(reader->readSheet(0)->shapeCount, c.shapes);
   }
+}
+
+// A drawing that shows one large image at many anchors holds its bytes
+// once, however many relationships name the part; another image is held
+// apart.
+TEST_F(XlsxReaderTest, PicturesOfOneImagePartShareItsBytes) {
+  const std::string large = testing::onePixelPng() + std::string(std::size_t{3} << 20, '\0');
+  const auto anchor = [](int row, const char* id) {
+    return "<xdr:oneCellAnchor><xdr:from><xdr:col>0</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" + std::to_string(row) +
+           "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:ext cx=\"95250\" cy=\"95250\"/><xdr:pic><xdr:blipFill>"
+           "<a:blip r:embed=\"" +
+           id + "\"/></xdr:blipFill></xdr:pic><xdr:clientData/></xdr:oneCellAnchor>";
+  };
+  std::string anchors;
+  for (int i = 0; i < 2000; ++i) anchors += anchor(i, i % 2 == 0 ? "rId1" : "rId2");
+  anchors += anchor(2000, "rId3");
+  Parts parts = testing::oneSheet("", "<drawing r:id=\"rId1\"/>");
+  parts["xl/worksheets/_rels/sheet1.xml.rels"] =
+      testing::relationships(testing::relationship("rId1", "drawing", "../drawings/drawing1.xml"));
+  parts["xl/drawings/drawing1.xml"] =
+      "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+      "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" +
+      anchors + "</xdr:wsDr>";
+  parts["xl/drawings/_rels/drawing1.xml.rels"] =
+      testing::relationships(testing::relationship("rId1", "image", "../media/image1.png") +
+                             testing::relationship("rId2", "image", "../media/image1.png") +
+                             testing::relationship("rId3", "image", "../media/image2.png"));
+  parts["xl/media/image1.png"] = large;
+  parts["xl/media/image2.png"] = testing::onePixelPng();
+  const auto sheet = open(parts)->readSheet(0);
+  ASSERT_EQ(sheet->pictures.size(), 2001u);
+  std::set<const std::string*> buffers;
+  for (const SheetPicture& picture : sheet->pictures) buffers.insert(picture.bytes.get());
+  EXPECT_EQ(buffers.size(), 2u);
+  EXPECT_EQ(*sheet->pictures.front().bytes, large);
+  EXPECT_EQ(*sheet->pictures.back().bytes, testing::onePixelPng());
+  EXPECT_EQ(sheet->pictures[1999].row, 2000u);
 }
 
 TEST_F(XlsxReaderTest, ProbeStopsAtTheFirstDecidingCell) {

@@ -265,7 +265,8 @@ struct ColumnRange {
 };
 
 // A picture anchored in the sheet: its top-left corner in a cell, its size,
-// and the image file's bytes as the workbook holds them.
+// and the image file's bytes as the workbook holds them, shared by every
+// picture of the sheet that shows the same image.
 struct SheetPicture {
   std::uint32_t row = 1;  // the anchor cell, 1-based
   std::uint32_t column = 1;
@@ -273,8 +274,8 @@ struct SheetPicture {
   std::uint32_t offsetY = 0;
   std::uint32_t width = 0;  // pixels
   std::uint32_t height = 0;
-  std::string extension;  // "png", "jpeg", ... as the part is named
-  std::string bytes;
+  std::string extension;                     // "png", "jpeg", ... as the part is named
+  std::shared_ptr<const std::string> bytes;  // never null in a sheet's pictures
 };
 
 // One point of a colour scale: where it lies among the range's numbers, and

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "spreadsheet/data/sheet_images.h"
 #include "spreadsheet/ods/body.h"
 #include "spreadsheet/ods/style_sheet.h"
 #include "spreadsheet/xlsx/package.h"
@@ -12,8 +13,6 @@ namespace {
 
 constexpr std::string_view kSpreadsheetType = "application/vnd.oasis.opendocument.spreadsheet";
 constexpr std::uint64_t kMaxMimetypeBytes = 256;
-// An image larger than this is left off the page.
-constexpr std::uint64_t kMaxPictureBytes = std::uint64_t{32} << 20;
 
 // One handler for both parts: style definitions wherever they are, the
 // tables of the body in content.xml.
@@ -110,21 +109,26 @@ std::string_view imageKind(std::string_view bytes) {
   return {};
 }
 
-// Reads the image of each frame that has one in the package; links to
-// files outside it are not followed.
+// Reads the image of each frame that has one in the package, once a sheet
+// however many frames show it; links to files outside it are not followed.
 void readPictures(XlsxPackage& package, std::vector<OdsPictureFrame>& frames,
                   std::vector<std::unique_ptr<SheetData>>& sheets) {
+  std::vector<SheetImages> images(sheets.size());
   for (OdsPictureFrame& frame : frames) {
     std::string_view path = frame.image;
     if (path.starts_with("./")) path.remove_prefix(2);
-    if (path.empty() || !package.has(path) || package.declaredSize(path) > kMaxPictureBytes ||
-        frame.sheet >= sheets.size())
-      continue;
-    std::string bytes = readSmallPart(package, path, kMaxPictureBytes);
-    if (bytes.size() > kMaxPictureBytes) continue;
-    const std::string_view kind = imageKind(bytes);
-    if (kind.empty()) continue;
-    frame.picture.extension = kind;
+    if (path.empty() || !package.has(path) || frame.sheet >= sheets.size()) continue;
+    SheetImages& sheetImages = images[frame.sheet];
+    const std::string key(path);
+    std::shared_ptr<const std::string> bytes;
+    if (!sheetImages.seen(key, bytes)) {
+      std::string read;
+      if (package.declaredSize(path) <= kMaxPictureBytes) read = readSmallPart(package, path, kMaxPictureBytes);
+      if (imageKind(read).empty()) read.clear();
+      bytes = sheetImages.offer(key, std::move(read));
+    }
+    if (bytes == nullptr) continue;
+    frame.picture.extension = imageKind(*bytes);
     frame.picture.bytes = std::move(bytes);
     sheets[frame.sheet]->pictures.push_back(std::move(frame.picture));
   }

@@ -5,15 +5,11 @@
 #include <optional>
 
 #include "spreadsheet/data/grid_pixels.h"
+#include "spreadsheet/data/sheet_images.h"
 
 namespace velmora {
 namespace {
 
-// An image larger than this is left off the page, and so are a sheet's
-// pictures beyond the second limit together (one image may be shown by
-// any number of shapes).
-constexpr std::size_t kMaxPictureBytes = std::size_t{32} << 20;
-constexpr std::size_t kMaxSheetPictureBytes = std::size_t{256} << 20;
 constexpr std::int64_t kMaxPixels = std::int64_t{1} << 20;
 
 // A point given as a cell and a fraction of it, in pixels from A1's corner.
@@ -57,15 +53,14 @@ void addXlsSheetPictures(std::string_view drawing, const std::vector<std::size_t
                          const std::vector<xls::StoredPicture>& store, const FontStyle& defaultFont, SheetData& data) {
   if (pictureObjects.empty() || store.empty()) return;
   const GridPixels grid(data, defaultFont);
-  std::size_t total = 0;
+  // One image may be shown by any number of shapes: its file is made once.
+  SheetImages images;
   for (const xls::DrawnPicture& shape : xls::readDrawnPictures(drawing)) {
     // Charts, text boxes and other shapes have OBJ records of other kinds.
     if (!std::binary_search(pictureObjects.begin(), pictureObjects.end(), shape.objectAt)) continue;
     if (shape.picture > store.size()) continue;
     const xls::StoredPicture& stored = store[shape.picture - 1];
-    if (stored.kind == xls::StoredPicture::Kind::None || stored.bytes.size() > kMaxPictureBytes ||
-        stored.bytes.size() > kMaxSheetPictureBytes - total)
-      continue;
+    if (stored.kind == xls::StoredPicture::Kind::None) continue;
     const xls::CellAnchor& a = shape.anchor;
     const Point from = pointOf(grid, std::min<std::uint32_t>(a.firstColumn + 1u, kMaxColumns), a.firstColumnOffset,
                                a.firstRow + 1u, a.firstRowOffset);
@@ -73,11 +68,14 @@ void addXlsSheetPictures(std::string_view drawing, const std::vector<std::size_t
                              a.lastRow + 1u, a.lastRowOffset);
     const auto place = placed(grid, from, to, shape.frame);
     if (!place) continue;
+    const std::string key = std::to_string(shape.picture);
+    std::shared_ptr<const std::string> bytes;
+    if (!images.seen(key, bytes))
+      bytes = images.offer(key, stored.bytes.size() > kMaxPictureBytes ? std::string() : xls::pictureFileBytes(stored));
+    if (bytes == nullptr) continue;
     SheetPicture picture = *place;
-    picture.bytes = xls::pictureFileBytes(stored);
-    if (picture.bytes.empty()) continue;
+    picture.bytes = std::move(bytes);
     picture.extension = xls::pictureExtension(stored.kind);
-    total += stored.bytes.size();
     data.pictures.push_back(std::move(picture));
   }
 }

@@ -11,6 +11,7 @@
 #include "spreadsheet/xlsx/row_chunks.h"
 #include "spreadsheet/data/cell_text_limit.h"
 #include "spreadsheet/data/serial_date.h"
+#include "spreadsheet/data/sheet_images.h"
 #include "spreadsheet/xlsx/shared_strings.h"
 #include "spreadsheet/xlsx/styles.h"
 #include "spreadsheet/xlsx/workbook.h"
@@ -890,23 +891,36 @@ std::uint32_t countShapes(XlsxPackage& package, const std::vector<Relationship>&
   return shapes + std::max(drawnControls, sheet.controls);
 }
 
-// An image larger than this is left off the page.
-constexpr std::uint64_t kMaxPictureBytes = std::uint64_t{32} << 20;
+// The bytes of the image part `path`, inflated once for the sheet however
+// many anchors show it; null when it is too large or over the sheet's budget.
+std::shared_ptr<const std::string> imageBytes(XlsxPackage& package, const std::string& path, SheetImages& images) {
+  std::shared_ptr<const std::string> found;
+  if (images.seen(path, found)) return found;
+  std::string bytes;
+  if (package.declaredSize(path) <= kMaxPictureBytes) {
+    const auto stream = package.open(path);
+    char buffer[65536];
+    for (std::size_t n; (n = stream->pull(buffer, sizeof buffer)) > 0;) {
+      bytes.append(buffer, n);
+      if (bytes.size() > kMaxPictureBytes) break;
+    }
+  }
+  return images.offer(path, std::move(bytes));
+}
 
 void readPictures(XlsxPackage& package, const std::vector<Relationship>& relationships, const SheetHandler& sheet,
                   SheetData& data) {
+  SheetImages images;
   for (const std::string& id : sheet.drawingIds) {
     const Relationship* drawing = findRelationship(relationships, id);
     if (drawing == nullptr || drawing->external || !package.has(drawing->target)) continue;
     PictureHandler handler;
     XmlStream::parse(package, drawing->target, handler);
     if (handler.pictures.empty()) continue;
-    const auto images = readRelationships(package, drawing->target);
+    const auto imageParts = readRelationships(package, drawing->target);
     for (PictureHandler::Found& found : handler.pictures) {
-      const Relationship* image = findRelationship(images, found.imageId);
-      if (image == nullptr || image->external || !package.has(image->target) ||
-          package.declaredSize(image->target) > kMaxPictureBytes)
-        continue;
+      const Relationship* image = findRelationship(imageParts, found.imageId);
+      if (image == nullptr || image->external || !package.has(image->target)) continue;
       const std::size_t dot = image->target.rfind('.');
       std::string extension = dot == std::string::npos ? "" : image->target.substr(dot + 1);
       for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -914,16 +928,9 @@ void readPictures(XlsxPackage& package, const std::vector<Relationship>& relatio
       if (extension != "png" && extension != "jpeg" && extension != "jpg" && extension != "gif" && extension != "bmp" &&
           extension != "svg")
         continue;
-      const auto stream = package.open(image->target);
-      std::string bytes;
-      char buffer[65536];
-      for (std::size_t n; (n = stream->pull(buffer, sizeof buffer)) > 0;) {
-        bytes.append(buffer, n);
-        if (bytes.size() > kMaxPictureBytes) break;
-      }
-      if (bytes.size() > kMaxPictureBytes) continue;
+      found.picture.bytes = imageBytes(package, image->target, images);
+      if (found.picture.bytes == nullptr) continue;
       found.picture.extension = std::move(extension);
-      found.picture.bytes = std::move(bytes);
       data.pictures.push_back(std::move(found.picture));
     }
   }
