@@ -481,6 +481,19 @@ void deleteNumberedPages(const std::string& base, const std::string& extension, 
 
 namespace {
 
+// What a workbook's sheet reads ask while a sheet is converted.
+class StopAskScope {
+ public:
+  StopAskScope(Workbook& book, StopAsk ask) : book_(book), before_(book.askToStop(std::move(ask))) {}
+  ~StopAskScope() { book_.askToStop(std::move(before_)); }
+  StopAskScope(const StopAskScope&) = delete;
+  StopAskScope& operator=(const StopAskScope&) = delete;
+
+ private:
+  Workbook& book_;
+  StopAsk before_;
+};
+
 void reportFailure(const ConvertEnvironment& environment, const std::string& text) {
   environment.ui.reportProblem(text);
   if (environment.problems) environment.problems->push_back(text);
@@ -490,10 +503,18 @@ void reportFailure(const ConvertEnvironment& environment, const std::string& tex
 
 bool Fnc_ConvertSheet(const ConvertEnvironment& environment, Worksheet& sheet, const std::string& outputPath,
                       bool& abort, std::string_view indent) {
+  // A cancel reaches the sheet's read too, which may take long on a large sheet.
+  const StopAskScope asks(sheet.workbook(), [&ui = environment.ui] {
+    ui.doEvents();
+    return ui.messageResult() == 0;
+  });
   try {
     sheet_conversion::SheetConverter(environment, sheet, indent).run(outputPath);
     return true;
   } catch (const sheet_conversion::Cancelled&) {
+    abort = true;
+    return false;
+  } catch (const ReadStopped&) {
     abort = true;
     return false;
   } catch (const sheet_conversion::ConversionFailed& error) {

@@ -35,6 +35,7 @@ bool needsFormulaCopy(const ConversionSettings& settings, Workbook& workbook, co
   } catch (const WorkbookReadError&) {
   } catch (const SpreadsheetError&) {
   } catch (const std::bad_alloc&) {
+  } catch (const ReadStopped&) {
   }
   return false;  // the sheet fails again, with its reason, when it is converted
 }
@@ -138,6 +139,7 @@ std::size_t SheetWorkers::addBook(std::unique_ptr<Workbook> opened, const std::s
   };
   opened->setClock(book->clock);
   opened->shareCores(&cores_);
+  opened->askToStop([this] { return stopped(); });
   book->copies.push_back(std::move(opened));
   std::lock_guard<std::mutex> lock(mutex_);
   books_.push_back(std::move(book));
@@ -393,6 +395,7 @@ std::unique_ptr<Workbook> SheetWorkers::copyFor(Task& task, WorkerUi& ui) {
   }
   copy->setClock(book.clock);
   copy->shareCores(&cores_);
+  copy->askToStop([this] { return stopped(); });
   return copy;
 }
 

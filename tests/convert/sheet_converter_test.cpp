@@ -317,6 +317,34 @@ TEST_P(SheetConverter, LargeTableWrittenOnAThreadAndCancelled) {
   EXPECT_EQ(threads(), threadsBefore);
 }
 
+TEST_P(SheetConverter, CancelWhileTheSheetIsRead) {
+  // 300,000 cells, which the reader asks about now and then while it reads them.
+  numberedRows(30000, 10);
+  ASSERT_TRUE(convert("p.htm"));
+  const std::string written = readBytes(folder.at("p.htm"));
+  const auto listing = [this] {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.at(""))) names.insert(entry.path().filename());
+    return names;
+  };
+  const auto namesBefore = listing();
+
+  // Opened afresh, the sheet is read again; the click comes at the read's second look.
+  const std::string path = workbook->path();
+  workbook = application.openWorkbook(path);
+  const std::size_t textsBefore = ui.texts.size();
+  ui.events = 0;
+  ui.cancelAtEvent = 2;
+  EXPECT_FALSE(convert("p.htm"));
+  EXPECT_TRUE(abort);
+  // The read stopped there: nothing looked again, no row was written.
+  EXPECT_EQ(ui.events, 2);
+  for (std::size_t i = textsBefore; i < ui.texts.size(); ++i) EXPECT_EQ(ui.texts[i].find("/30000-"), std::string::npos);
+  EXPECT_EQ(readBytes(folder.at("p.htm")), written);
+  EXPECT_EQ(listing(), namesBefore);
+  EXPECT_TRUE(std::filesystem::is_empty(temp));
+}
+
 TEST_P(SheetConverter, WidthsMergesLinksAndBands) {
   book([](lxw_workbook*, lxw_worksheet* sheet) {
     worksheet_set_column(sheet, 0, 1, 8.43, nullptr);   // 64 px

@@ -101,18 +101,31 @@ struct Outcome {
   bool apart = false;
 };
 
-Outcome read(const std::string& path, unsigned threads) {
-  auto package = XlsxPackage::openFile(path);
-  SharedStrings strings;
-  for (int i = 0; i < 9; ++i) strings.add("text " + std::to_string(i));
+const SharedStrings& nineStrings() {
+  static const SharedStrings strings = [] {
+    SharedStrings nine;
+    for (int i = 0; i < 9; ++i) nine.add("text " + std::to_string(i));
+    return nine;
+  }();
+  return strings;
+}
+
+// The first sheet of the package, its rows read on `threads` threads in chunks of a few rows.
+XlsxSheetSource sourceOf(XlsxPackage& package, unsigned threads) {
   XlsxSheetSource source;
-  source.package = package.get();
+  source.package = &package;
   source.part = "xl/worksheets/sheet1.xml";
   source.styleCount = 4;
-  source.sharedStrings = [&strings]() -> const SharedStrings& { return strings; };
+  source.sharedStrings = []() -> const SharedStrings& { return nineStrings(); };
   source.rowThreads = threads;
   source.rowsApartFrom = 0;
-  source.rowChunkBytes = 700;  // a few rows a chunk
+  source.rowChunkBytes = 700;
+  return source;
+}
+
+Outcome read(const std::string& path, unsigned threads) {
+  auto package = XlsxPackage::openFile(path);
+  XlsxSheetSource source = sourceOf(*package, threads);
   Outcome outcome;
   source.rowsReadApart = &outcome.apart;
   try {
@@ -251,6 +264,29 @@ TEST(CoreShare, LendsOnlyWhatNoSheetHolds) {
   }
   EXPECT_EQ(CoreLease(&cores, 3).count(), 2u);
   EXPECT_EQ(CoreLease(nullptr, 3).count(), 0u);
+}
+
+TEST(XlsxRowsApart, AStopAskedDuringTheReadEndsIt) {
+  testing::ScratchFolder scratch;
+  const std::string path = scratch.at("stop.xlsx");
+  testing::writeZip(path, testing::oneSheet(rows(20000, plainRow)));
+  auto package = XlsxPackage::openFile(path);
+  for (const unsigned threads : {1u, 4u}) {
+    XlsxSheetSource source = sourceOf(*package, threads);
+    int asks = 0;
+    source.stop = [&asks] {
+      ++asks;
+      return false;
+    };
+    ASSERT_EQ(readXlsxSheet(source)->rows.size(), 20000u) << threads;
+    const int asksOfAWholeRead = asks;
+    EXPECT_GT(asksOfAWholeRead, 2) << threads;
+    // Stopped at the second ask: the read throws there, asked no more.
+    asks = 0;
+    source.stop = [&asks] { return ++asks == 2; };
+    EXPECT_THROW(readXlsxSheet(source), ReadStopped) << threads;
+    EXPECT_EQ(asks, 2) << threads;
+  }
 }
 
 }  // namespace

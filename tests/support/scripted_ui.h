@@ -38,12 +38,15 @@ class ScriptedUi : public UserInterface {
     return commandLine ? defaultAnswer : boxAnswer;
   }
   bool commandLineMode() const override { return commandLine; }
-  void doEvents() override { ++events; }
+  void doEvents() override {
+    if (++events == cancelAtEvent) result = 0;
+  }
   void enableMainWindow(bool enabled) override { mainWindowEnabled = enabled; }
 
   // Script.
   int cancelAtText = 0;        // click "キャンセル" when this many texts were shown
   std::string cancelAtStatus;  // ... or when this text is shown
+  long cancelAtEvent = 0;      // ... or when the window's events were looked at this many times
   int modalAnswer = 0;
   int boxAnswer = 1;
   bool commandLine = false;

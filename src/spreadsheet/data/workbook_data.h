@@ -4,11 +4,14 @@
 // file format fill these plain records; nothing here knows about files.
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "spreadsheet/data/growing_array.h"
@@ -394,6 +397,23 @@ class WorkbookReadError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Asked now and then while a sheet is read, on the thread that reads it:
+// true when the read is to be given up.
+using StopAsk = std::function<bool()>;
+
+// Thrown by a reader whose StopAsk said stop: the read was given up and the
+// workbook is not at fault. No WorkbookReadError, so nothing takes it for
+// damage (or reads the sheet again another way).
+class ReadStopped : public std::exception {
+ public:
+  const char* what() const noexcept override { return "the read was stopped"; }
+};
+
+// Throws ReadStopped when `ask` is given and says stop.
+inline void stopIfAsked(const StopAsk& ask) {
+  if (ask && ask()) throw ReadStopped();
+}
+
 // One open workbook file. Opening reads only the workbook-level parts; sheets
 // and shared strings are read when first asked for.
 class CoreShare;
@@ -408,6 +428,13 @@ class WorkbookReader {
   // The cores a run's sheets share, from which a reader may borrow threads
   // for a large sheet; without one it reads as if alone on the machine.
   virtual void shareCores(CoreShare*) {}
+  // Asked between parts of each sheet read from now on (none: never stops);
+  // returns the one asked before.
+  StopAsk askToStop(StopAsk ask) { return std::exchange(stopAsk_, std::move(ask)); }
+  const StopAsk& stopAsk() const { return stopAsk_; }
+
+ private:
+  StopAsk stopAsk_;
 };
 
 }  // namespace velmora

@@ -72,6 +72,8 @@ void Workbook::shareCores(CoreShare* share) {
   if (reader_) reader_->shareCores(share);
 }
 
+StopAsk Workbook::askToStop(StopAsk ask) { return reader_ ? reader_->askToStop(std::move(ask)) : StopAsk(); }
+
 void Workbook::close() {
   formulas_.reset();
   sheets_.clear();

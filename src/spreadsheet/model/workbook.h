@@ -60,6 +60,9 @@ class Workbook {
   void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
   // The cores the run's sheets share (see WorkbookReader::shareCores).
   void shareCores(CoreShare* share);
+  // What a sheet's read asks whether to stop (see WorkbookReader::askToStop);
+  // returns the one asked before.
+  StopAsk askToStop(StopAsk ask);
 
   // For the worksheets and ranges of this workbook.
   const WorkbookInfo& info() const;

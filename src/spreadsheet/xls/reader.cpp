@@ -56,7 +56,9 @@ class XlsReader : public WorkbookReader {
       data->shapeCount = 1;  // the chart itself
       return data;
     }
-    return readXlsSheet(sourceOf(sheetIndex));
+    XlsSheetSource source = sourceOf(sheetIndex);
+    source.stop = stopAsk();
+    return readXlsSheet(source);
   }
 
   SheetProbe probeSheet(std::size_t sheetIndex) override {

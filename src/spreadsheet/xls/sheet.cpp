@@ -538,6 +538,11 @@ class SheetScanner {
   }
 
   void rowRecord(Fields& in) {
+    constexpr std::uint32_t kRowsPerAsk = 4096;
+    if (++rowsSinceAsked_ >= kRowsPerAsk) {
+      rowsSinceAsked_ = 0;
+      stopIfAsked(source_.stop);
+    }
     RowAttributes attributes;
     attributes.row = in.u16() + 1u;
     in.skip(4);  // first and last column
@@ -660,6 +665,7 @@ class SheetScanner {
   }
 
   const XlsSheetSource& source_;
+  std::uint32_t rowsSinceAsked_ = 0;
   SheetData* data_;  // null while probing
   std::optional<xls::ByteStrings> byteStrings_;
   std::vector<std::uint32_t> rowOf_;  // the row of each cell

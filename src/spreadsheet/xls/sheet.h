@@ -25,6 +25,8 @@ struct XlsSheetSource {
   // and the default font, which sizes the cells pictures are anchored to.
   std::function<const std::vector<xls::StoredPicture>&()> pictureStore;
   const FontStyle* defaultFont = nullptr;
+  // Asked every few thousand rows.
+  StopAsk stop;
 };
 
 // Both throw WorkbookReadError.

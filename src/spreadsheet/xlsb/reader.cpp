@@ -42,7 +42,9 @@ class XlsbReader : public WorkbookReader {
       data->shapeCount = 1;  // the chart itself
       return data;
     }
-    return xlsb::readSheet(sourceOf(sheet));
+    xlsb::SheetSource source = sourceOf(sheet);
+    source.stop = stopAsk();
+    return xlsb::readSheet(source);
   }
 
   SheetProbe probeSheet(std::size_t sheetIndex) override {

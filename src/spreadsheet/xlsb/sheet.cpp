@@ -57,6 +57,13 @@ class SheetReader {
   bool sawSharedIndex = false;
   std::uint32_t maxSharedIndex = 0;
 
+  void askToStop() {
+    constexpr std::uint32_t kRowsPerAsk = 4096;
+    if (++rowsSinceAsked_ < kRowsPerAsk) return;
+    rowsSinceAsked_ = 0;
+    stopIfAsked(source_.stop);
+  }
+
   void run() {
     RecordStream records(*source_.package, source_.part, data_ != nullptr);
     Record r;
@@ -68,7 +75,10 @@ class SheetReader {
         continue;
       }
       switch (r.type) {
-        case record::kRowHeader: startRow(r.data); break;
+        case record::kRowHeader:
+          askToStop();
+          startRow(r.data);
+          break;
         case kSharedFormula:
           if (data_ != nullptr) sharedFormula(r.data);
           break;
@@ -419,6 +429,7 @@ class SheetReader {
 
   const SheetSource& source_;
   SheetData* data_;  // null while probing
+  std::uint32_t rowsSinceAsked_ = 0;
   std::vector<SharedFormula> shared_;
   std::vector<SharedFormula> arrays_;
   bool pending_ = false;  // the last cell waits for its shared formula

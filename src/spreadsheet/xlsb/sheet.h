@@ -23,6 +23,8 @@ struct SheetSource {
   std::function<const SharedStrings&()> sharedStrings;
   // The first `count` shared strings, without reading the rest of the table.
   std::function<SharedStrings(std::size_t count)> leadingSharedStrings;
+  // Asked every few thousand rows.
+  StopAsk stop;
 };
 
 // Throws WorkbookReadError naming the part and the damaged record.

@@ -56,6 +56,7 @@ class XlsxReader : public WorkbookReader {
     }
     readStringsAhead();
     XlsxSheetSource source = sourceOf(sheet);
+    source.stop = stopAsk();
     // A large sheet's rows are parsed on the cores no other sheet holds, on
     // up to four threads; alone on the machine, on up to four anyway.
     constexpr unsigned kMostRowThreads = 4;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -155,8 +156,11 @@ class ChunkPool {
 
 }  // namespace
 
-RowChunkTaker::RowChunkTaker(RowChunkWork& work, unsigned threads, std::size_t chunkBytes)
-    : work_(work), threads_(std::max(threads, 1u)), chunkBytes_(std::max<std::size_t>(chunkBytes, 1)) {}
+RowChunkTaker::RowChunkTaker(RowChunkWork& work, unsigned threads, std::size_t chunkBytes, StopAsk stop)
+    : work_(work),
+      threads_(std::max(threads, 1u)),
+      chunkBytes_(std::max<std::size_t>(chunkBytes, 1)),
+      stop_(std::move(stop)) {}
 
 std::string RowChunkTaker::take(const XmlHandover& handover, std::string_view first,
                                 const std::function<std::string_view()>& next) {
@@ -200,6 +204,7 @@ std::string RowChunkTaker::take(const XmlHandover& handover, std::string_view fi
       return buffer.substr(end);
     }
     endFrom = backFrom(buffer.size(), endTag);
+    stopIfAsked(stop_);
     const std::string_view more = next();
     if (more.empty()) throw RowsNotSplit("the part ends inside the table");
     buffer.erase(0, start);

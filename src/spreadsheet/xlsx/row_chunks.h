@@ -40,10 +40,11 @@ class RowChunkWork {
 class RowChunkTaker : public XmlContentTaker {
  public:
   // `threads` parse the chunks (at least one); `chunkBytes` is the size a
-  // chunk reaches before it is cut at the next row.
-  RowChunkTaker(RowChunkWork& work, unsigned threads, std::size_t chunkBytes);
-  // Throws RowsNotSplit, or what parsing and joining a chunk threw, the
-  // first chunk's error first.
+  // chunk reaches before it is cut at the next row. `stop` is asked on the
+  // taking thread before each piece of the table is fetched.
+  RowChunkTaker(RowChunkWork& work, unsigned threads, std::size_t chunkBytes, StopAsk stop = {});
+  // Throws RowsNotSplit, ReadStopped, or what parsing and joining a chunk
+  // threw, the first chunk's error first.
   std::string take(const XmlHandover& handover, std::string_view first,
                    const std::function<std::string_view()>& next) override;
   // Whether the parse handed rows over at all.
@@ -53,6 +54,7 @@ class RowChunkTaker : public XmlContentTaker {
   RowChunkWork& work_;
   unsigned threads_;
   std::size_t chunkBytes_;
+  StopAsk stop_;
   bool took_ = false;
 };
 

@@ -274,7 +274,11 @@ class SheetHandler : public XmlHandler {
   // With `rowsApart`, the handler reads rows of the cell table cut from
   // the rest of the sheet (XmlStream::parseContent) for joinRows().
   SheetHandler(const XlsxSheetSource& source, SheetData* data, bool rowsApart = false)
-      : source_(source), data_(data), inSheetData_(rowsApart), formulas_(source.fullCalcOnLoad) {
+      : source_(source),
+        data_(data),
+        inSheetData_(rowsApart),
+        asksToStop_(!rowsApart && data != nullptr),
+        formulas_(source.fullCalcOnLoad) {
     if (rowsApart) formulas_.readApart();
   }
 
@@ -562,6 +566,11 @@ class SheetHandler : public XmlHandler {
     }
     row_.cellCount = static_cast<std::uint32_t>(cells.size() - row_.firstCell);
     if (row_.cellCount > 0 || row_.hasStyle || row_.hidden) data_->rows.push_back(row_);
+    // Rows parsed apart are looked after by the thread that joins them.
+    if (asksToStop_ && ++rowsSinceAsked_ >= kRowsPerStopAsk) {
+      rowsSinceAsked_ = 0;
+      stopIfAsked(source_.stop);
+    }
   }
 
   void startCell(const char** attributes) {
@@ -828,6 +837,9 @@ class SheetHandler : public XmlHandler {
   bool inColorScale_ = false;
   std::size_t scaleColor_ = 0;  // the colour element of the scale met next
   bool inSheetData_ = false;
+  bool asksToStop_ = false;
+  static constexpr std::uint32_t kRowsPerStopAsk = 4096;
+  std::uint32_t rowsSinceAsked_ = 0;
   int fallbackDepth_ = 0;
   bool rowOpen_ = false;
   bool rowsInOrder_ = true;
@@ -1014,7 +1026,7 @@ SheetRead parseSheet(const XlsxSheetSource& source, unsigned threads) {
   SheetHandler& handler = *read.handler;
   if (threads > 1) {
     RowsApart rows(source, handler);
-    RowChunkTaker taker(rows, threads, source.rowChunkBytes);
+    RowChunkTaker taker(rows, threads, source.rowChunkBytes, source.stop);
     handler.offerRows = true;
     XmlStream::parse(package, source.part, handler, taker);
     read.apart = taker.took();

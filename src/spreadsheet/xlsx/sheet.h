@@ -31,6 +31,8 @@ struct XlsxSheetSource {
   std::size_t rowChunkBytes = std::size_t{256} << 10;
   // When given, told whether the rows were parsed apart or in one go.
   bool* rowsReadApart = nullptr;
+  // Asked every few thousand rows, and between chunks of rows parsed apart.
+  StopAsk stop;
 };
 
 std::unique_ptr<SheetData> readXlsxSheet(const XlsxSheetSource& source);
