@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       // A picture the page shows has its image and room on the page.
       for (const velmora::SheetPicture& picture : sheet->pictures)
-        if (picture.bytes.empty() || picture.extension.empty() || picture.width == 0 || picture.height == 0 ||
-            picture.row == 0 || picture.column == 0 || picture.column > velmora::kMaxColumns)
+        if (picture.bytes == nullptr || picture.bytes->empty() || picture.extension.empty() || picture.width == 0 ||
+            picture.height == 0 || picture.row == 0 || picture.column == 0 || picture.column > velmora::kMaxColumns)
           __builtin_trap();
       // Conditional formats: ranges inside the sheet, rules each with what
       // it needs (formulas for comparisons, two or three points for a scale).
