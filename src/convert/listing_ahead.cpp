@@ -1,11 +1,9 @@
 #include "convert/listing_ahead.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <stdexcept>
 
+#include "fs/blocked_signals.h"
 #include "spreadsheet/model/workbook_access.h"
 
 namespace velmora {
@@ -14,12 +12,8 @@ ListingAhead::ListingAhead(std::vector<std::string> paths, unsigned workers)
     : paths_(std::move(paths)), slots_(paths_.size()) {
   const std::size_t count = std::min<std::size_t>(workers, paths_.size());
   threads_.reserve(count);
-  // Signals stay with the run's own thread, which answers Ctrl+C.
-  sigset_t all, previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &previous);
+  const BlockedSignals blocked;
   for (std::size_t i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 ListingAhead::~ListingAhead() {

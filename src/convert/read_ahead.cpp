@@ -1,12 +1,10 @@
 #include "convert/read_ahead.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <chrono>
 #include <new>
 
+#include "fs/blocked_signals.h"
 #include "spreadsheet/model/workbook_access.h"
 #include "spreadsheet/model/worksheet.h"
 
@@ -16,13 +14,8 @@ BookReadAhead::BookReadAhead(std::vector<ReadAheadBook> books, unsigned workers,
     : books_(std::move(books)), depth_(std::max<std::size_t>(depth, 1)), readSheets_(readSheets), slots_(books_.size()) {
   const std::size_t count = std::min<std::size_t>(workers, books_.size());
   threads_.reserve(count);
-  // The workers start with every signal blocked, so Ctrl+C reaches the run's
-  // own thread, where it must interrupt a question waiting for an answer.
-  sigset_t all, previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &previous);
+  const BlockedSignals blocked;
   for (std::size_t i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 BookReadAhead::~BookReadAhead() { stop(); }

@@ -1,8 +1,5 @@
 #include "convert/sheet_workers.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <chrono>
 #include <new>
@@ -10,6 +7,7 @@
 #include "convert/page_names.h"
 #include "convert/sheet_converter.h"
 #include "fonts/text_measurer.h"
+#include "fs/blocked_signals.h"
 #include "seams/outcome.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_access.h"
@@ -108,13 +106,8 @@ struct SheetWorkers::Task {
 
 SheetWorkers::SheetWorkers(const SheetWorkSetup& setup, UserInterface& ui, BatchRunSummary& counts)
     : setup_(setup), ui_(ui), counts_(counts), commandLine_(ui.commandLineMode()), cores_(std::max(setup.workers, 1u)) {
-  // Every signal reaches the run's own thread, where Ctrl+C must interrupt a
-  // question waiting for an answer.
-  sigset_t all, previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &previous);
+  const BlockedSignals blocked;
   for (unsigned i = 0; i < std::max(setup_.workers, 1u); ++i) threads_.emplace_back([this] { work(); });
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 SheetWorkers::~SheetWorkers() {

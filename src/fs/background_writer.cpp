@@ -1,29 +1,18 @@
 #include "fs/background_writer.h"
 
-#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <new>
 
+#include "fs/blocked_signals.h"
 #include "text/code_page.h"
 
 namespace velmora {
 
 BackgroundWriter::BackgroundWriter(int fd) : fd_(fd) {
   current_.reserve(kChunkSize);
-  // The thread starts with every signal blocked, so Ctrl+C reaches the
-  // run's own thread, as with the read-ahead workers.
-  struct BlockedSignals {
-    sigset_t previous;
-    BlockedSignals() {
-      sigset_t all;
-      sigfillset(&all);
-      pthread_sigmask(SIG_BLOCK, &all, &previous);
-    }
-    ~BlockedSignals() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
-  } blocked;
+  const BlockedSignals blocked;
   thread_ = std::thread([this] { run(); });
 }
 

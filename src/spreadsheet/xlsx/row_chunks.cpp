@@ -1,8 +1,5 @@
 #include "spreadsheet/xlsx/row_chunks.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -13,6 +10,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "fs/blocked_signals.h"
 
 namespace velmora {
 namespace {
@@ -50,16 +49,13 @@ class ChunkPool {
  public:
   ChunkPool(RowChunkWork& work, const XmlHandover& handover, unsigned threads)
       : work_(work), handover_(handover), window_(std::size_t{threads}) {
-    // Signals stay with the threads that take them.
-    sigset_t all;
-    sigset_t previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &previous);
-    try {
-      for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
-    } catch (const std::system_error&) {
+    {
+      const BlockedSignals blocked;
+      try {
+        for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
+      } catch (const std::system_error&) {
+      }
     }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (threads_.empty()) throw RowsNotSplit("no thread to parse rows on");
   }
 
