@@ -291,17 +291,9 @@ class SheetReader {
     Fields in(bytes, part(), "a shared formula");
     CellRect area;
     if (!readRect(in, area)) malformed(part(), "a shared formula's range");
-    const std::string_view tokens = in.bytes(in.u32());
-    FormulaContext context = source_.formulas;
-    context.row = area.firstRow - 1;
-    context.column = area.firstColumn - 1;
-    const std::uint32_t text = storeText(formulaText(tokens, context));
+    const std::uint32_t text = areaFormulaText(in.bytes(in.u32()), area);
     shared_.push_back(SharedFormula{area, text});
-    if (pending_ && !data_->cells.empty() && area.contains(row_.row, data_->cells.back().column))
-      addFormula(text, area.firstRow, area.firstColumn);
-    else if (pending_)
-      unresolvedShared();
-    pending_ = false;
+    settlePending(text, area, nullptr);
   }
 
   // An array formula over its area; its first cell came just before it.
@@ -327,14 +319,25 @@ class SheetReader {
     }
     if (flags == 0) malformed(part(), "an array formula");
     in.skip(flags);
-    const std::string_view tokens = in.bytes(in.u32());
+    const std::uint32_t text = areaFormulaText(in.bytes(in.u32()), area);
+    arrays_.push_back(SharedFormula{area, text});
+    settlePending(text, area, &arrays_.back().area);
+  }
+
+  // The stored text of a formula whose references count from the first
+  // cell of its area.
+  std::uint32_t areaFormulaText(std::string_view tokens, const CellRect& area) {
     FormulaContext context = source_.formulas;
     context.row = area.firstRow - 1;
     context.column = area.firstColumn - 1;
-    const std::uint32_t text = storeText(formulaText(tokens, context));
-    arrays_.push_back(SharedFormula{area, text});
+    return storeText(formulaText(tokens, context));
+  }
+
+  // The first cell of a shared or array formula came before it: it takes
+  // the formula when it lies in the formula's area.
+  void settlePending(std::uint32_t text, const CellRect& area, const CellRect* array) {
     if (pending_ && !data_->cells.empty() && area.contains(row_.row, data_->cells.back().column))
-      addFormula(text, area.firstRow, area.firstColumn, &arrays_.back().area);
+      addFormula(text, area.firstRow, area.firstColumn, array);
     else if (pending_)
       unresolvedShared();
     pending_ = false;
