@@ -19,13 +19,8 @@ constexpr std::uint64_t kMaxCells = std::uint64_t{1} << 24;
 constexpr std::uint64_t kMaxStyledBlock = 65536;
 constexpr std::uint32_t kMaxSpaces = 32767;
 
-std::string_view attribute(const char** attributes, std::string_view name) {
-  const char* value = findQualifiedAttribute(attributes, name);
-  return value == nullptr ? std::string_view() : std::string_view(value);
-}
-
 std::uint32_t countAttribute(const char** attributes, std::string_view name, std::uint32_t limit) {
-  const std::string_view text = attribute(attributes, name);
+  const std::string_view text = qualifiedAttribute(attributes, name);
   std::uint64_t value = 1;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || result.ec != std::errc() || value < 1) return 1;
@@ -159,7 +154,7 @@ void OdsBody::start(std::string_view name, const char** attributes, std::string&
   if (ignoreDepth_ > 0) {
     // The frame's own image (a replacement image nested deeper is not it).
     if (++ignoreDepth_ == 2 && frame_ && frame_->image.empty() && name == "draw:image")
-      frame_->image = attribute(attributes, "xlink:href");
+      frame_->image = qualifiedAttribute(attributes, "xlink:href");
     return;
   }
   if (isDrawingObject(name)) {
@@ -187,7 +182,7 @@ void OdsBody::start(std::string_view name, const char** attributes, std::string&
     } else if (name == "text:line-break") {
       cellText_.push_back('\n');
     } else if (name == "text:span") {
-      const std::string_view style = attribute(attributes, "text:style-name");
+      const std::string_view style = qualifiedAttribute(attributes, "text:style-name");
       std::optional<FontStyle> font = style.empty() ? std::nullopt : styles_.textFont(style, cellFont_);
       // A span inside a span starts from the outer span's font.
       if (!spanFonts_.empty() && spanFonts_.back() && !font) font = spanFonts_.back();
@@ -198,7 +193,7 @@ void OdsBody::start(std::string_view name, const char** attributes, std::string&
       }
     } else if (name == "text:a") {
       if (!inLink_ && cell_.link.empty()) {
-        const std::string_view href = attribute(attributes, "xlink:href");
+        const std::string_view href = qualifiedAttribute(attributes, "xlink:href");
         if (!href.empty()) {
           cell_.link = href;
           inLink_ = true;
@@ -263,7 +258,7 @@ void OdsBody::end(std::string_view name, std::string& text) {
 void OdsBody::startFrame(const char** attributes) {
   // Points to pixels at 96 dpi; lengths that are missing or negative are 0.
   const auto pixels = [&](std::string_view name) {
-    const double points = parseLengthPoints(attribute(attributes, name)).value_or(0);
+    const double points = parseLengthPoints(qualifiedAttribute(attributes, name)).value_or(0);
     return static_cast<std::uint32_t>(std::min(std::lround(points * 96 / 72), 1L << 20));
   };
   OdsPictureFrame frame;
@@ -288,9 +283,9 @@ void OdsBody::startTable(const char** attributes) {
     return;
   }
   SheetInfo info;
-  info.name = attribute(attributes, "table:name");
+  info.name = qualifiedAttribute(attributes, "table:name");
   if (info.name.empty()) info.name = "Sheet" + std::to_string(sheets_.size() + 1);
-  if (styles_.tableHidden(attribute(attributes, "table:style-name"))) info.state = SheetState::Hidden;
+  if (styles_.tableHidden(qualifiedAttribute(attributes, "table:style-name"))) info.state = SheetState::Hidden;
   info.part = std::to_string(sheets_.size());
   sheets_.push_back(std::move(info));
   data_.push_back(std::make_unique<SheetData>());
@@ -298,7 +293,7 @@ void OdsBody::startTable(const char** attributes) {
   columnStyles_.clear();
   nextColumn_ = 1;
   row_ = 1;
-  if (const std::string_view ranges = attribute(attributes, "table:print-ranges"); !ranges.empty())
+  if (const std::string_view ranges = qualifiedAttribute(attributes, "table:print-ranges"); !ranges.empty())
     addPrintRanges(ranges);
 }
 
@@ -343,10 +338,10 @@ void OdsBody::addPrintRanges(std::string_view ranges) {
 // Named ranges and expressions, of the workbook or (inside a table) of
 // that sheet, in the syntax the formulas read.
 void OdsBody::addName(std::string_view element, const char** attributes) {
-  const std::string_view title = attribute(attributes, "table:name");
+  const std::string_view title = qualifiedAttribute(attributes, "table:name");
   if (title.empty()) return;
   const bool range = element == "table:named-range";
-  const std::string_view stored = attribute(attributes, range ? "table:cell-range-address" : "table:expression");
+  const std::string_view stored = qualifiedAttribute(attributes, range ? "table:cell-range-address" : "table:expression");
   if (stored.empty()) return;
   const formula::TranslatedFormula translated = range ? formula::translateRangeAddress(stored)
                                                       : formula::translateOpenFormula(stored);
@@ -366,16 +361,16 @@ void OdsBody::startColumn(const char** attributes) {
   range.first = nextColumn_;
   range.last = std::min<std::uint32_t>(kMaxColumns, nextColumn_ + repeat - 1);
   nextColumn_ = range.last + 1;
-  if (const auto points = styles_.columnWidthPoints(attribute(attributes, "table:style-name"))) {
+  if (const auto points = styles_.columnWidthPoints(qualifiedAttribute(attributes, "table:style-name"))) {
     const FontStyle& font = styles_.defaultFont();
     const int mdw = maxDigitWidth(font.name, font.size);
     const int pixels = static_cast<int>(std::lround(*points * 96 / 72));
     range.width = static_cast<double>(pixels) / mdw;
     range.hasWidth = true;
   }
-  const std::string_view visibility = attribute(attributes, "table:visibility");
+  const std::string_view visibility = qualifiedAttribute(attributes, "table:visibility");
   range.hidden = visibility == "collapse" || visibility == "filter";
-  const std::string_view cellStyle = attribute(attributes, "table:default-cell-style-name");
+  const std::string_view cellStyle = qualifiedAttribute(attributes, "table:default-cell-style-name");
   std::uint32_t conditions = 0;
   if (!cellStyle.empty() && cellStyle != "Default") {
     range.style = styles_.cellFormat(cellStyle);
@@ -388,13 +383,13 @@ void OdsBody::startColumn(const char** attributes) {
 
 void OdsBody::startRow(const char** attributes) {
   rowRepeat_ = countAttribute(attributes, "table:number-rows-repeated", kMaxRows);
-  const std::string_view visibility = attribute(attributes, "table:visibility");
+  const std::string_view visibility = qualifiedAttribute(attributes, "table:visibility");
   rowHidden_ = visibility == "collapse" || visibility == "filter";
-  const std::string_view cellStyle = attribute(attributes, "table:default-cell-style-name");
+  const std::string_view cellStyle = qualifiedAttribute(attributes, "table:default-cell-style-name");
   rowStyled_ = !cellStyle.empty() && cellStyle != "Default";
   rowStyle_ = rowStyled_ ? styles_.cellFormat(cellStyle) : 0;
   rowConditions_ = rowStyled_ ? styles_.conditionSet(cellStyle) : 0;
-  rowHeight_ = styles_.rowHeightPoints(attribute(attributes, "table:style-name"));
+  rowHeight_ = styles_.rowHeightPoints(qualifiedAttribute(attributes, "table:style-name"));
   column_ = 1;
   rowCells_.clear();
 }
@@ -421,7 +416,7 @@ void OdsBody::startCell(const char** attributes, bool covered) {
     valueType_ = "covered";
     return;
   }
-  const std::string_view styleName = attribute(attributes, "table:style-name");
+  const std::string_view styleName = qualifiedAttribute(attributes, "table:style-name");
   if (!styleName.empty()) {
     cell_.style = styles_.cellFormat(styleName);
     cell_.conditions = styles_.conditionSet(styleName);
@@ -435,33 +430,33 @@ void OdsBody::startCell(const char** attributes, bool covered) {
   cellFont_ = styles_.styles().fonts[styles_.styles().cellFormats[cell_.style].fontId];
   cell_.rowSpan = countAttribute(attributes, "table:number-rows-spanned", kMaxRows);
   cell_.columnSpan = countAttribute(attributes, "table:number-columns-spanned", kMaxColumns);
-  formula_ = attribute(attributes, "table:formula");
+  formula_ = qualifiedAttribute(attributes, "table:formula");
   cell_.formula = !formula_.empty();
 
-  valueType_ = attribute(attributes, "office:value-type");
-  errorValue_ = attribute(attributes, "calcext:value-type") == "error";
+  valueType_ = qualifiedAttribute(attributes, "office:value-type");
+  errorValue_ = qualifiedAttribute(attributes, "calcext:value-type") == "error";
   if (const char* value = findQualifiedAttribute(attributes, "office:string-value")) {
     stringValue_ = value;
     hasStringValue_ = true;
   }
   double number = 0;
   if (valueType_ == "float" || valueType_ == "percentage" || valueType_ == "currency") {
-    if (parseNumber(attribute(attributes, "office:value"), number)) {
+    if (parseNumber(qualifiedAttribute(attributes, "office:value"), number)) {
       cell_.type = CellType::Number;
       cell_.number = number;
     }
   } else if (valueType_ == "date") {
-    if (const auto serial = parseDateValue(attribute(attributes, "office:date-value"))) {
+    if (const auto serial = parseDateValue(qualifiedAttribute(attributes, "office:date-value"))) {
       cell_.type = CellType::Number;
       cell_.number = *serial;
     }
   } else if (valueType_ == "time") {
-    if (const auto fraction = parseDuration(attribute(attributes, "office:time-value"))) {
+    if (const auto fraction = parseDuration(qualifiedAttribute(attributes, "office:time-value"))) {
       cell_.type = CellType::Number;
       cell_.number = *fraction;
     }
   } else if (valueType_ == "boolean") {
-    const std::string_view value = attribute(attributes, "office:boolean-value");
+    const std::string_view value = qualifiedAttribute(attributes, "office:boolean-value");
     cell_.type = CellType::Boolean;
     cell_.boolean = value == "true" || value == "1";
   }

@@ -19,11 +19,6 @@ constexpr std::size_t kMaxStyledRanges = 4096;
 // rules of a table may hold this many ranges in all.
 constexpr std::size_t kMaxRuleRanges = std::size_t{1} << 16;
 
-std::string_view attribute(const char** attributes, std::string_view name) {
-  const char* value = findQualifiedAttribute(attributes, name);
-  return value == nullptr ? std::string_view() : std::string_view(value);
-}
-
 void setBase(ConditionalRule& rule, std::string_view address) {
   if (const auto base = parseOdsCellRange(address)) {
     rule.baseRow = base->firstRow;
@@ -88,7 +83,8 @@ void OdsConditionalFormats::end(std::string_view name) {
 void OdsConditionalFormats::startFormat(const char** attributes) {
   inFormat_ = false;
   if (formats_.size() >= kMaxFormats) return;
-  std::vector<CellRect> ranges = parseOdsRangeList(attribute(attributes, "calcext:target-range-address"), kMaxRanges);
+  std::vector<CellRect> ranges =
+      parseOdsRangeList(qualifiedAttribute(attributes, "calcext:target-range-address"), kMaxRanges);
   if (ranges.empty()) return;
   formats_.emplace_back().ranges = std::move(ranges);
   inFormat_ = true;
@@ -97,11 +93,11 @@ void OdsConditionalFormats::startFormat(const char** attributes) {
 bool OdsConditionalFormats::afford(std::size_t ranges) const { return ruleRanges_ + ranges <= kMaxRuleRanges; }
 
 void OdsConditionalFormats::addCondition(const char** attributes) {
-  std::optional<ConditionalRule> rule = parseOdsCondition(attribute(attributes, "calcext:value"));
+  std::optional<ConditionalRule> rule = parseOdsCondition(qualifiedAttribute(attributes, "calcext:value"));
   if (!rule) return;
   ruleRanges_ += formats_.back().ranges.size();
-  rule->format = styles_.differentialFormat(attribute(attributes, "calcext:apply-style-name"));
-  setBase(*rule, attribute(attributes, "calcext:base-cell-address"));
+  rule->format = styles_.differentialFormat(qualifiedAttribute(attributes, "calcext:apply-style-name"));
+  setBase(*rule, qualifiedAttribute(attributes, "calcext:base-cell-address"));
   rule->priority = priority_++;
   // The first condition of a table's formats that holds gives the cell its style.
   rule->stopIfTrue = true;
@@ -112,15 +108,15 @@ void OdsConditionalFormats::addScaleEntry(const char** attributes) {
   ConditionalRule& rule = formats_.back().rules.back();
   if (rule.stops.size() >= kMaxScaleStops) return;
   ColorScaleStop stop;
-  stop.kind = stopKind(attribute(attributes, "calcext:type"));
-  const std::string_view value = attribute(attributes, "calcext:value");
+  stop.kind = stopKind(qualifiedAttribute(attributes, "calcext:type"));
+  const std::string_view value = qualifiedAttribute(attributes, "calcext:value");
   double number = 0;
   const auto parsed = std::from_chars(value.data(), value.data() + value.size(), number);
   if (parsed.ec == std::errc() && parsed.ptr == value.data() + value.size() && std::isfinite(number))
     stop.value = number;
   else if (stop.kind != ColorScaleStop::Kind::Min && stop.kind != ColorScaleStop::Kind::Max)
     stop.kind = ColorScaleStop::Kind::Formula;
-  const auto color = parseHexColor(attribute(attributes, "calcext:color"));
+  const auto color = parseHexColor(qualifiedAttribute(attributes, "calcext:color"));
   if (!color) return;
   stop.color.kind = StyleColor::Kind::Rgb;
   stop.color.rgb = *color;

@@ -20,11 +20,6 @@ std::optional<std::uint32_t> parseColor(const char* value) {
   return parseHexColor(value);
 }
 
-std::string_view attribute(const char** attributes, std::string_view name) {
-  const char* value = findQualifiedAttribute(attributes, name);
-  return value == nullptr ? std::string_view() : std::string_view(value);
-}
-
 std::optional<OdsBorderEdge> parseBorder(std::string_view text) {
   if (text.empty()) return std::nullopt;
   double width = 0.75;
@@ -142,34 +137,35 @@ bool OdsStyleSheet::start(std::string_view name, const char** attributes, bool a
     if (current_ == nullptr) return true;
     if (name == "style:map" && styleDepth_ == 2 && current_->family == "table-cell") {
       if (current_->maps.size() < kMaxStyleMaps)
-        current_->maps.push_back(OdsStyleMap{std::string(attribute(attributes, "style:condition")),
-                                             std::string(attribute(attributes, "style:apply-style-name")),
-                                             std::string(attribute(attributes, "style:base-cell-address"))});
+        current_->maps.push_back(OdsStyleMap{std::string(qualifiedAttribute(attributes, "style:condition")),
+                                             std::string(qualifiedAttribute(attributes, "style:apply-style-name")),
+                                             std::string(qualifiedAttribute(attributes, "style:base-cell-address"))});
       return true;
     }
     readProperties(name, attributes, current_->properties);
     return true;
   }
   if (name == "style:font-face") {
-    const std::string face(attribute(attributes, "style:name"));
-    const std::string_view family = attribute(attributes, "svg:font-family");
+    const std::string face(qualifiedAttribute(attributes, "style:name"));
+    const std::string_view family = qualifiedAttribute(attributes, "svg:font-family");
     if (!face.empty() && !family.empty()) fontFaces_[face] = unquoted(family);
     return true;
   }
   if (name == "style:default-style") {
     styleDepth_ = 1;
-    current_ = attribute(attributes, "style:family") == "table-cell" ? &defaultCell_ : &ignored_;
+    current_ = qualifiedAttribute(attributes, "style:family") == "table-cell" ? &defaultCell_ : &ignored_;
     return true;
   }
   if (name == "style:style") {
     styleDepth_ = 1;
-    const std::string styleName(attribute(attributes, "style:name"));
+    const std::string styleName(qualifiedAttribute(attributes, "style:name"));
     auto& table = automatic ? automatic_ : common_;
     OdsStyle& style = table[styleName];
     style = OdsStyle{};
-    style.family = attribute(attributes, "style:family");
-    style.parent = attribute(attributes, "style:parent-style-name");
-    if (const std::string_view display = attribute(attributes, "style:display-name"); !automatic && !display.empty())
+    style.family = qualifiedAttribute(attributes, "style:family");
+    style.parent = qualifiedAttribute(attributes, "style:parent-style-name");
+    if (const std::string_view display = qualifiedAttribute(attributes, "style:display-name");
+        !automatic && !display.empty())
       displayNames_[std::string(display)] = styleName;
     if (const char* data = findQualifiedAttribute(attributes, "style:data-style-name"))
       style.properties.dataStyle = data;
@@ -194,8 +190,8 @@ bool OdsStyleSheet::end(std::string_view name, std::string_view text) {
 
 void OdsStyleSheet::readProperties(std::string_view name, const char** attributes, OdsStyleProperties& into) {
   if (name == "style:text-properties") {
-    std::string_view face = attribute(attributes, "style:font-name");
-    if (face.empty()) face = attribute(attributes, "style:font-name-asian");
+    std::string_view face = qualifiedAttribute(attributes, "style:font-name");
+    if (face.empty()) face = qualifiedAttribute(attributes, "style:font-name-asian");
     if (!face.empty()) {
       const auto found = fontFaces_.find(face);
       into.fontName = found != fontFaces_.end() ? found->second : std::string(face);
@@ -203,20 +199,22 @@ void OdsStyleSheet::readProperties(std::string_view name, const char** attribute
       into.fontName = unquoted(family);
     }
     // The spreadsheet sets sizes of 1 to 409 points; others are left to the default.
-    if (const auto size = parseLengthPoints(attribute(attributes, "fo:font-size")); size && *size >= 1 && *size <= 409)
+    if (const auto size = parseLengthPoints(qualifiedAttribute(attributes, "fo:font-size"));
+        size && *size >= 1 && *size <= 409)
       into.fontSize = *size;
-    if (const std::string_view weight = attribute(attributes, "fo:font-weight"); !weight.empty())
+    if (const std::string_view weight = qualifiedAttribute(attributes, "fo:font-weight"); !weight.empty())
       into.bold = weight == "bold" || weight == "600" || weight == "700" || weight == "800" || weight == "900";
-    if (const std::string_view style = attribute(attributes, "fo:font-style"); !style.empty())
+    if (const std::string_view style = qualifiedAttribute(attributes, "fo:font-style"); !style.empty())
       into.italic = style == "italic" || style == "oblique";
-    if (const std::string_view underline = attribute(attributes, "style:text-underline-style"); !underline.empty()) {
+    if (const std::string_view underline = qualifiedAttribute(attributes, "style:text-underline-style");
+        !underline.empty()) {
       if (underline == "none")
         into.underline = Underline::None;
       else
-        into.underline = attribute(attributes, "style:text-underline-type") == "double" ? Underline::Double
-                                                                                        : Underline::Single;
+        into.underline = qualifiedAttribute(attributes, "style:text-underline-type") == "double" ? Underline::Double
+                                                                                                 : Underline::Single;
     }
-    if (const std::string_view strike = attribute(attributes, "style:text-line-through-style"); !strike.empty())
+    if (const std::string_view strike = qualifiedAttribute(attributes, "style:text-line-through-style"); !strike.empty())
       into.strike = strike != "none";
     if (const auto color = parseColor(findQualifiedAttribute(attributes, "fo:color"))) into.color = *color;
   } else if (name == "style:table-cell-properties") {
@@ -226,26 +224,26 @@ void OdsStyleSheet::readProperties(std::string_view name, const char** attribute
       else if (const auto color = parseColor(background))
         into.background = std::optional<std::uint32_t>(*color);
     }
-    if (const auto all = parseBorder(attribute(attributes, "fo:border")))
+    if (const auto all = parseBorder(qualifiedAttribute(attributes, "fo:border")))
       for (auto& border : into.borders) border = all;
     static constexpr std::string_view kSides[] = {"fo:border-left", "fo:border-right", "fo:border-top",
                                                   "fo:border-bottom"};
     for (int i = 0; i < 4; ++i)
-      if (const auto side = parseBorder(attribute(attributes, kSides[i]))) into.borders[i] = side;
-    const std::string_view vertical = attribute(attributes, "style:vertical-align");
+      if (const auto side = parseBorder(qualifiedAttribute(attributes, kSides[i]))) into.borders[i] = side;
+    const std::string_view vertical = qualifiedAttribute(attributes, "style:vertical-align");
     if (vertical == "top")
       into.vertical = VerticalAlign::Top;
     else if (vertical == "middle")
       into.vertical = VerticalAlign::Center;
     else if (vertical == "bottom" || vertical == "automatic")
       into.vertical = VerticalAlign::Bottom;
-    if (const std::string_view wrap = attribute(attributes, "fo:wrap-option"); !wrap.empty())
+    if (const std::string_view wrap = qualifiedAttribute(attributes, "fo:wrap-option"); !wrap.empty())
       into.wrap = wrap == "wrap";
-    if (const std::string_view source = attribute(attributes, "style:text-align-source"); !source.empty())
+    if (const std::string_view source = qualifiedAttribute(attributes, "style:text-align-source"); !source.empty())
       into.alignFixed = source == "fix";
-    if (attribute(attributes, "style:repeat-content") == "true") into.horizontal = HorizontalAlign::Fill;
+    if (qualifiedAttribute(attributes, "style:repeat-content") == "true") into.horizontal = HorizontalAlign::Fill;
   } else if (name == "style:paragraph-properties") {
-    const std::string_view align = attribute(attributes, "fo:text-align");
+    const std::string_view align = qualifiedAttribute(attributes, "fo:text-align");
     if (align == "start" || align == "left")
       into.horizontal = HorizontalAlign::Left;
     else if (align == "center")
@@ -254,15 +252,16 @@ void OdsStyleSheet::readProperties(std::string_view name, const char** attribute
       into.horizontal = HorizontalAlign::Right;
     else if (align == "justify")
       into.horizontal = HorizontalAlign::Justify;
-    if (const auto margin = parseLengthPoints(attribute(attributes, "fo:margin-left"))) into.indentPoints = *margin;
+    if (const auto margin = parseLengthPoints(qualifiedAttribute(attributes, "fo:margin-left")))
+      into.indentPoints = *margin;
   } else if (name == "style:table-column-properties") {
-    if (const auto width = parseLengthPoints(attribute(attributes, "style:column-width")))
+    if (const auto width = parseLengthPoints(qualifiedAttribute(attributes, "style:column-width")))
       into.columnWidthPoints = *width;
   } else if (name == "style:table-row-properties") {
-    if (const auto height = parseLengthPoints(attribute(attributes, "style:row-height")))
+    if (const auto height = parseLengthPoints(qualifiedAttribute(attributes, "style:row-height")))
       into.rowHeightPoints = *height;
   } else if (name == "style:table-properties") {
-    if (const std::string_view display = attribute(attributes, "table:display"); !display.empty())
+    if (const std::string_view display = qualifiedAttribute(attributes, "table:display"); !display.empty())
       into.tableDisplay = display != "false";
   }
 }

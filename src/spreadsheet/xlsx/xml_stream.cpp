@@ -334,6 +334,11 @@ const char* findQualifiedAttribute(const char** attributes, std::string_view qua
   return nullptr;
 }
 
+std::string_view qualifiedAttribute(const char** attributes, std::string_view qualifiedName) {
+  const char* value = findQualifiedAttribute(attributes, qualifiedName);
+  return value == nullptr ? std::string_view() : std::string_view(value);
+}
+
 void XmlHandler::stop() {
   stopped_ = true;
   XML_StopParser(static_cast<XML_Parser>(parser_), XML_FALSE);

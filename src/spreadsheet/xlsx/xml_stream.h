@@ -131,6 +131,8 @@ inline const char* findAttribute(const char** attributes, std::string_view local
 // ("table:style-name"), whatever prefix the file declared; an unprefixed
 // name matches attributes without a namespace. Or nullptr.
 const char* findQualifiedAttribute(const char** attributes, std::string_view qualifiedName);
+// The same value as text, empty when there is none.
+std::string_view qualifiedAttribute(const char** attributes, std::string_view qualifiedName);
 
 // The usual prefix of a known namespace ("" for the home namespaces), or
 // "?" for an unknown one.
